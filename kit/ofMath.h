@@ -1,0 +1,15 @@
+#pragma once
+// Scalar helpers: linear mapping, clamping, random numbers.
+
+// Maps value from [inputMin, inputMax] to [outputMin, outputMax]. With clamp the result stays inside the
+// output range (which may fall as well as rise). An empty input range logs a warning under "ofMath" and
+// gives outputMin.
+float ofMap(float value, float inputMin, float inputMax, float outputMin, float outputMax, bool clamp = false);
+
+float ofClamp(float value, float min, float max);
+
+// A value in [min(a, b), max(a, b)) from the C library's rand(), reduced to 15 bits so the spread is the
+// same on every platform; a when a == b.
+float ofRandom(float a, float b);
+// ofRandom(0, max).
+float ofRandom(float max);

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds and runs every benchmark in bench/ (release build). Not part of the test suite.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build-bench -j"$(nproc)"
+for b in build-bench/bench/bench_*; do
+  [ -x "$b" ] || continue
+  echo "=== $(basename "$b")"
+  case "$(basename "$b")" in
+    *_gl*) scripts/with-xvfb.sh "$b" ;;
+    *) "$b" ;;
+  esac
+done
