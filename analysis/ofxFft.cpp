@@ -1,0 +1,277 @@
+#include "ofxFft.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "fftPolarPass.h"
+#include "ofMath.h"
+#include "ofxFftBasic.h"
+#include "ofxFftw.h"
+
+ofxFft* ofxFft::create(int signalSize, ofxFftWindowType windowType, ofxFftImplementation implementation) {
+    std::unique_ptr<ofxFft> fft;
+    switch (implementation) {
+        case OF_FFT_BASIC: fft.reset(new ofxFftBasic()); break;
+        case OF_FFT_FFTW: fft.reset(new ofxFftw()); break;
+        default: return nullptr;
+    }
+    fft->setup(signalSize, windowType);  // virtual: the back end adds its own buffers
+    return fft.release();
+}
+
+ofxFft::~ofxFft() {
+    delete[] signal;
+    delete[] real;
+    delete[] imaginary;
+    delete[] amplitude;
+    delete[] phase;
+    delete[] window;
+    delete[] inverseWindow;
+}
+
+void ofxFft::setup(int size, ofxFftWindowType kind) {
+    signalSize = size;
+    binCount = size / 2 + 1;
+
+    signal = new float[signalSize];
+    real = new float[binCount];
+    imaginary = new float[binCount];
+    amplitude = new float[binCount];
+    phase = new float[binCount];
+
+    // The spectrum of silence is the up-to-date, normalised cartesian and polar form; the signal form is
+    // on the input's scale but holds nothing yet.
+    signalNormalized = true;
+    cartesianUpToDate = true;
+    cartesianNormalized = true;
+    polarUpToDate = true;
+    polarNormalized = true;
+    clear();
+
+    window = new float[signalSize];
+    inverseWindow = new float[signalSize];
+    // An unknown window kind keeps whatever the window holds; start it at ones rather than garbage.
+    std::fill(window, window + signalSize, 1.0f);
+    setWindowType(kind);
+}
+
+void ofxFft::setWindowType(ofxFftWindowType kind) {
+    windowType = kind;
+    const int n = signalSize;
+    const double twoPi = 6.283185307179586;
+    const double pi = 3.141592653589793;
+    // Computed in double precision, stored as float.
+    switch (kind) {
+        case OF_FFT_WINDOW_RECTANGULAR:
+            for (int i = 0; i < n; i++) window[i] = 1;
+            break;
+        case OF_FFT_WINDOW_BARTLETT: {
+            // Rises from 0 to (h - 1)/h, then falls from 1 at index h to 1/h at the end (for even N).
+            const int h = n / 2;
+            for (int i = 0; i < h; i++) window[i] = float(double(i) / h);
+            for (int i = 0; h + i < n; i++) window[h + i] = float(1.0 - double(i) / h);
+            break;
+        }
+        case OF_FFT_WINDOW_HANN:
+            for (int i = 0; i < n; i++) window[i] = float(0.5 * (1.0 - std::cos(twoPi * i / (n - 1))));
+            break;
+        case OF_FFT_WINDOW_HAMMING:
+            for (int i = 0; i < n; i++) window[i] = float(0.54 - 0.46 * std::cos(twoPi * i / (n - 1)));
+            break;
+        case OF_FFT_WINDOW_SINE:
+            for (int i = 0; i < n; i++) window[i] = float(std::sin(pi * i / (n - 1)));
+            break;
+        default:
+            break;  // the values stay as they are; the sum and the inverse follow them
+    }
+
+    double sum = 0;
+    for (int i = 0; i < n; i++) sum += window[i];
+    windowSum = float(sum);
+
+    // A zero window value gives +infinity here, and so +-infinity or NaN from the inverse path there.
+    for (int i = 0; i < n; i++) inverseWindow[i] = 1.0f / window[i];
+}
+
+void ofxFft::clear() {
+    std::memset(signal, 0, sizeof(float) * signalSize);
+    std::memset(real, 0, sizeof(float) * binCount);
+    std::memset(imaginary, 0, sizeof(float) * binCount);
+    std::memset(amplitude, 0, sizeof(float) * binCount);
+    std::memset(phase, 0, sizeof(float) * binCount);
+}
+
+void ofxFft::clearUpdates() {
+    signalUpToDate = false;
+    signalNormalized = false;
+    cartesianUpToDate = false;
+    cartesianNormalized = false;
+    polarUpToDate = false;
+    polarNormalized = false;
+}
+
+float* ofxFft::copySignal(const float* source) {
+    std::memcpy(signal, source, sizeof(float) * signalSize);
+    return signal;
+}
+
+float* ofxFft::copyReal(const float* source) {
+    std::memcpy(real, source, sizeof(float) * binCount);
+    return real;
+}
+
+float* ofxFft::copyImaginary(const float* source) {
+    if (source) std::memcpy(imaginary, source, sizeof(float) * binCount);
+    else std::memset(imaginary, 0, sizeof(float) * binCount);
+    return imaginary;
+}
+
+float* ofxFft::copyAmplitude(const float* source) {
+    std::memcpy(amplitude, source, sizeof(float) * binCount);
+    return amplitude;
+}
+
+float* ofxFft::copyPhase(const float* source) {
+    if (source) std::memcpy(phase, source, sizeof(float) * binCount);
+    else std::memset(phase, 0, sizeof(float) * binCount);
+    return phase;
+}
+
+void ofxFft::setSignal(const float* source) {
+    clearUpdates();
+    copySignal(source);
+    signalUpToDate = true;
+    signalNormalized = true;
+}
+
+void ofxFft::setSignal(const std::vector<float>& source) {
+    setSignal(source.data());
+}
+
+void ofxFft::setCartesian(const float* sourceReal, const float* sourceImaginary) {
+    clearUpdates();
+    copyReal(sourceReal);
+    copyImaginary(sourceImaginary);
+    cartesianUpToDate = true;
+    cartesianNormalized = true;
+}
+
+void ofxFft::setPolar(const float* sourceAmplitude, const float* sourcePhase) {
+    clearUpdates();
+    copyAmplitude(sourceAmplitude);
+    copyPhase(sourcePhase);
+    polarUpToDate = true;
+    polarNormalized = true;
+}
+
+void ofxFft::prepareCartesian() {
+    if (!cartesianUpToDate) {
+        if (polarUpToDate) polarToCartesian();
+        else executeFft();
+    }
+    if (!cartesianNormalized) normalizeCartesian();
+}
+
+void ofxFft::polarToCartesian() {
+    for (int i = 0; i < binCount; i++) {
+        real[i] = amplitude[i] * std::cos(phase[i]);
+        imaginary[i] = amplitude[i] * std::sin(phase[i]);
+    }
+    cartesianUpToDate = true;
+    cartesianNormalized = polarNormalized;
+}
+
+void ofxFft::normalizeCartesian() {
+    const float factor = 2.0f / windowSum;
+    for (int i = 0; i < binCount; i++) real[i] *= factor;
+    for (int i = 0; i < binCount; i++) imaginary[i] *= factor;
+    cartesianNormalized = true;
+}
+
+void ofxFft::cartesianToPolar() {
+    prepareCartesian();
+    fftPolarPass(real, imaginary, amplitude, phase, binCount);
+    polarUpToDate = true;
+    polarNormalized = cartesianNormalized;
+}
+
+void ofxFft::preparePolar() {
+    if (!polarUpToDate) cartesianToPolar();
+    if (!polarNormalized) normalizePolar();
+}
+
+void ofxFft::normalizePolar() {
+    const float factor = 2.0f / windowSum;
+    for (int i = 0; i < binCount; i++) amplitude[i] *= factor;
+    polarNormalized = true;
+}
+
+void ofxFft::updateSignal() {
+    prepareCartesian();
+    executeIfft();
+    signalUpToDate = true;
+    signalNormalized = false;
+}
+
+void ofxFft::prepareSignal() {
+    if (!signalUpToDate) updateSignal();
+    if (!signalNormalized) normalizeSignal();
+}
+
+void ofxFft::normalizeSignal() {
+    const float factor = windowSum / (2.0f * signalSize);
+    for (int i = 0; i < signalSize; i++) signal[i] *= factor;
+    signalNormalized = true;
+}
+
+float* ofxFft::getSignal() {
+    prepareSignal();
+    return signal;
+}
+
+void ofxFft::clampSignal() {
+    prepareSignal();
+    for (int i = 0; i < signalSize; i++) {
+        if (signal[i] > 1) signal[i] = 1;
+        else if (signal[i] < -1) signal[i] = -1;
+    }
+}
+
+float* ofxFft::getReal() {
+    prepareCartesian();
+    return real;
+}
+
+float* ofxFft::getImaginary() {
+    prepareCartesian();
+    return imaginary;
+}
+
+float* ofxFft::getAmplitude() {
+    preparePolar();
+    return amplitude;
+}
+
+float* ofxFft::getPhase() {
+    preparePolar();
+    return phase;
+}
+
+float ofxFft::getAmplitudeAtBin(float bin) {
+    preparePolar();
+    const int lo = int(ofClamp(std::floor(bin), 0, binCount - 1));
+    const int hi = int(ofClamp(std::ceil(bin), 0, binCount - 1));
+    // On a whole bin (or beyond either end) the range is empty: ofMap warns and gives amplitude[lo].
+    return ofMap(bin, lo, hi, amplitude[lo], amplitude[hi]);
+}
+
+float ofxFft::getBinFromFrequency(float frequency, float sampleRate) {
+    // Bin k sits at k * sampleRate / N, so Nyquist (sampleRate / 2) is bin N/2 = B - 1.
+    return (binCount - 1) * frequency / (sampleRate * 0.5f);
+}
+
+float ofxFft::getAmplitudeAtFrequency(float frequency, float sampleRate) {
+    return getAmplitudeAtBin(getBinFromFrequency(frequency, sampleRate));
+}

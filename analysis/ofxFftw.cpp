@@ -1,0 +1,74 @@
+#include "ofxFftw.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+// Set-up ofxFftw objects alive; fftwf_cleanup runs when the last one goes, so that destroying one object
+// never pulls the planner state out from under another. Main thread only, like every FFTW call here.
+int liveFftwObjects = 0;
+
+float* allocateFftwBuffer(int count) {
+    void* p = fftwf_malloc(sizeof(float) * size_t(count));
+    if (!p) throw std::bad_alloc();
+    return static_cast<float*>(p);
+}
+}  // namespace
+
+ofxFftw::ofxFftw() {
+    forwardPlan = nullptr;
+}
+
+ofxFftw::~ofxFftw() {
+    if (forwardPlan) {
+        fftwf_destroy_plan(forwardPlan);
+        fftwf_free(forwardInput);
+        fftwf_free(forwardOutput);
+        fftwf_destroy_plan(inversePlan);
+        fftwf_free(inverseInput);
+        fftwf_free(inverseOutput);
+        if (--liveFftwObjects == 0) fftwf_cleanup();
+    }
+}
+
+void ofxFftw::setup(int size, ofxFftWindowType kind) {
+    ofxFft::setup(size, kind);
+    // The measuring planner runs trial transforms on these fresh buffers; every execution fills its input
+    // first, so nothing depends on what they hold.
+    forwardInput = allocateFftwBuffer(signalSize);
+    forwardOutput = allocateFftwBuffer(signalSize);
+    forwardPlan = fftwf_plan_r2r_1d(signalSize, forwardInput, forwardOutput, FFTW_R2HC, FFTW_DESTROY_INPUT);
+    inverseInput = allocateFftwBuffer(signalSize);
+    inverseOutput = allocateFftwBuffer(signalSize);
+    inversePlan = fftwf_plan_r2r_1d(signalSize, inverseInput, inverseOutput, FFTW_HC2R, FFTW_DESTROY_INPUT);
+    liveFftwObjects++;
+}
+
+void ofxFftw::executeFft() {
+    // The window goes onto the plan's input copy, so the signal form stays as it was given.
+    if (windowType == OF_FFT_WINDOW_RECTANGULAR) {
+        std::memcpy(forwardInput, signal, sizeof(float) * signalSize);
+    } else {
+        for (int i = 0; i < signalSize; i++) forwardInput[i] = signal[i] * window[i];
+    }
+    fftwf_execute(forwardPlan);
+
+    // Half-complex layout: hc[k] = Re X[k] for k = 0 .. N/2, hc[N - k] = Im X[k] for 0 < k < N - k.
+    copyReal(forwardOutput);
+    const int n = signalSize;
+    imaginary[0] = 0;
+    for (int k = 1; k < n - k; k++) imaginary[k] = forwardOutput[n - k];
+    if (n % 2 == 0) imaginary[n / 2] = 0;
+    cartesianUpToDate = true;
+}
+
+void ofxFftw::executeIfft() {
+    const int n = signalSize;
+    std::memcpy(inverseInput, real, sizeof(float) * binCount);
+    for (int k = 1; k < n - k; k++) inverseInput[n - k] = imaginary[k];
+    fftwf_execute(inversePlan);
+    if (windowType != OF_FFT_WINDOW_RECTANGULAR) {
+        for (int i = 0; i < n; i++) inverseOutput[i] *= inverseWindow[i];
+    }
+    copySignal(inverseOutput);
+}
