@@ -1,0 +1,62 @@
+#pragma once
+// Capture front end: joins the kit's sound stream to an FFT.
+//
+// On the audio thread each block is shifted into a ring buffer of the N newest samples, which is copied
+// (normalised when asked) into a hand-over buffer under the one mutex. Once per frame the main thread
+// copies the hand-over buffer out under the same mutex and runs the FFT over it outside the lock, keeping
+// the N/2 + 1 amplitudes in the bins.
+//
+// Threads: audioReceived() runs on the audio thread, everything else on the main thread. setup() sizes
+// every buffer before the stream opens and the destructor closes the stream before anything is freed, so
+// the audio thread never sees a buffer change size. After set-up nothing allocates.
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "ofBaseSoundInput.h"
+#include "ofSoundStream.h"
+
+class ofxFft;
+
+class ofxEasyFft : public ofBaseSoundInput {
+public:
+    ofxEasyFft();
+    ~ofxEasyFft() override;
+    ofxEasyFft(const ofxEasyFft&) = delete;
+    ofxEasyFft& operator=(const ofxEasyFft&) = delete;
+
+    // bufferSize: ring-buffer length and FFT size N; windowType: an ofxFftWindowType; implementation: an
+    // ofxFftImplementation; audioBufferSize: frames per captured block; audioSampleRate in Hz.
+    // Opens the default input (one channel). Without a device it logs and carries on: the bins stay zero.
+    void setup(int bufferSize, int windowType, int implementation, int audioBufferSize, int audioSampleRate);
+
+    void setUseNormalization(bool useNormalization);
+
+    // Audio thread: one block of nFrames samples (one channel; nChannels is not read).
+    void audioReceived(float* input, int bufferSize, int nChannels) override;
+    void audioReceivedEvent(ofAudioEventArgs& event);
+
+    // Main thread, once per frame: FFT of the newest hand-over copy into the bins.
+    void update();
+
+    std::vector<float>& getBins();   // N/2 + 1 amplitudes
+    std::vector<float>& getAudio();  // the samples the last update analysed, oldest first
+
+    // Scales the values so the largest magnitude becomes 1 (signs kept); unchanged when normalisation is
+    // off or every value is zero.
+    void normalize(std::vector<float>& data);
+
+private:
+    std::unique_ptr<ofxFft> fft;
+    ofSoundStream stream;
+    std::atomic<bool> useNormalization{true};
+    std::mutex soundMutex;  // guards audioMiddle only
+
+    std::vector<float> audioFront;   // main thread: the FFT's input
+    std::vector<float> audioMiddle;  // hand-over buffer
+    std::vector<float> audioBack;    // audio thread: copy of the ring buffer, normalised when asked
+    std::vector<float> audioRaw;     // audio thread: ring buffer, newest N samples, oldest first
+    std::vector<float> bins;         // main thread: amplitude spectrum of the last update
+};
