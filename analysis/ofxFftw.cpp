@@ -56,16 +56,22 @@ void ofxFftw::executeFft() {
     // Half-complex layout: hc[k] = Re X[k] for k = 0 .. N/2, hc[N - k] = Im X[k] for 0 < k < N - k.
     copyReal(forwardOutput);
     const int n = signalSize;
-    imaginary[0] = 0;
-    for (int k = 1; k < n - k; k++) imaginary[k] = forwardOutput[n - k];
-    if (n % 2 == 0) imaginary[n / 2] = 0;
+    const int pairs = (n - 1) / 2;  // the k with 0 < k < N - k
+    float* __restrict im = imaginary;
+    const float* __restrict hc = forwardOutput + n;
+    im[0] = 0;
+    for (int k = 1; k <= pairs; k++) im[k] = hc[-k];
+    if (n % 2 == 0) im[n / 2] = 0;
     cartesianUpToDate = true;
 }
 
 void ofxFftw::executeIfft() {
     const int n = signalSize;
     std::memcpy(inverseInput, real, sizeof(float) * binCount);
-    for (int k = 1; k < n - k; k++) inverseInput[n - k] = imaginary[k];
+    const int pairs = (n - 1) / 2;  // the k with 0 < k < N - k; inverseInput[N/2] keeps real[N/2]
+    const float* __restrict im = imaginary;
+    float* __restrict hc = inverseInput + n;
+    for (int k = 1; k <= pairs; k++) hc[-k] = im[k];
     fftwf_execute(inversePlan);
     if (windowType != OF_FFT_WINDOW_RECTANGULAR) {
         for (int i = 0; i < n; i++) inverseOutput[i] *= inverseWindow[i];

@@ -1,0 +1,166 @@
+// The per-frame FFT path (setSignal then getAmplitude, 16384 points, Hamming window) against a bare
+// fftwf_execute of an identical plan, plus the KISS FFT path and the amplitude-and-phase pass on its own.
+// Prints the ratios at the end. Goal: the FFTW per-frame path within 1.4x the bare transform.
+//
+// FFTW note: destroying the last ofxFftw calls fftwf_cleanup, which ends every FFTW plan in the process.
+// So all objects and the bare plan are made once here and live for the whole run; the bare plan is
+// destroyed before the ofxFftw that would clean up.
+
+#include <benchmark/benchmark.h>
+#include <fftw3.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <set>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fftPolarPass.h"
+#include "ofxFft.h"
+
+namespace {
+
+constexpr int kSize = 16384;
+constexpr int kBins = kSize / 2 + 1;
+
+std::vector<float> noiseBlock() {
+    std::vector<float> x(kSize);
+    unsigned s = 12345;
+    for (float& v : x) {
+        s = s * 1664525u + 1013904223u;
+        v = float(s >> 8) / float(1u << 24) * 2 - 1;
+    }
+    return x;
+}
+
+// Records the real time per iteration of every benchmark (the median over repetitions when there are
+// several) while printing as usual.
+class RecordingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            const std::string name = run.run_name.str();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                times[name] = run.GetAdjustedRealTime() * timeUnitSeconds(run.time_unit);
+                fromMedian.insert(name);
+            } else if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !fromMedian.count(name)) {
+                times[name] = run.real_accumulated_time / double(run.iterations);
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+
+private:
+    static double timeUnitSeconds(benchmark::TimeUnit unit) {
+        switch (unit) {
+            case benchmark::kNanosecond: return 1e-9;
+            case benchmark::kMicrosecond: return 1e-6;
+            case benchmark::kMillisecond: return 1e-3;
+            default: return 1;
+        }
+    }
+    std::set<std::string> fromMedian;
+};
+
+void printRatio(const RecordingReporter& r, const char* label, const std::string& a, const std::string& b) {
+    auto ia = r.times.find(a), ib = r.times.find(b);
+    if (ia == r.times.end() || ib == r.times.end() || ib->second <= 0) return;  // filtered out
+    std::printf("%-46s %6.2fx  (%.1f us / %.1f us)\n", label, ia->second / ib->second, ia->second * 1e6,
+                ib->second * 1e6);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Several interleaved repetitions and their medians, so that drift on a busy machine touches both sides
+    // of a ratio alike; flags given on the command line come later and win.
+    std::vector<char*> args(argv, argv + argc);
+    char repetitions[] = "--benchmark_repetitions=7";
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    char aggregates[] = "--benchmark_report_aggregates_only=true";
+    args.insert(args.begin() + 1, {repetitions, interleave, aggregates});
+    argc = int(args.size());
+    argv = args.data();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+    const std::vector<float> block = noiseBlock();
+
+    std::unique_ptr<ofxFft> fftw(ofxFft::create(kSize, OF_FFT_WINDOW_HAMMING, OF_FFT_FFTW));
+    std::unique_ptr<ofxFft> kiss(ofxFft::create(kSize, OF_FFT_WINDOW_HAMMING, OF_FFT_BASIC));
+
+    // The same N-point R2HC plan with the same flags; FFTW's wisdom from the object's planning makes it
+    // pick the same algorithm.
+    float* bareIn = static_cast<float*>(fftwf_malloc(sizeof(float) * kSize));
+    float* bareOut = static_cast<float*>(fftwf_malloc(sizeof(float) * kSize));
+    fftwf_plan bare = fftwf_plan_r2r_1d(kSize, bareIn, bareOut, FFTW_R2HC, FFTW_DESTROY_INPUT);
+    for (int i = 0; i < kSize; i++) bareIn[i] = block[i] * float(0.54 - 0.46 * std::cos(6.283185307179586 * i / (kSize - 1)));
+    const std::vector<float> bareInput(bareIn, bareIn + kSize);
+    fftwf_execute(bare);
+    // The planner may pick an algorithm that overwrites its input; then each run gets a fresh copy, untimed.
+    const bool refill = std::memcmp(bareInput.data(), bareIn, sizeof(float) * kSize) != 0;
+
+    benchmark::RegisterBenchmark("fftw_execute_bare", [&](benchmark::State& state) {
+        for (auto _ : state) {
+            if (refill) {
+                state.PauseTiming();
+                std::memcpy(bareIn, bareInput.data(), sizeof(float) * kSize);
+                state.ResumeTiming();
+            }
+            fftwf_execute(bare);
+            benchmark::DoNotOptimize(bareOut[1]);
+            benchmark::ClobberMemory();
+        }
+    });
+    benchmark::RegisterBenchmark("frame_path_fftw", [&](benchmark::State& state) {
+        for (auto _ : state) {
+            fftw->setSignal(block.data());
+            benchmark::DoNotOptimize(fftw->getAmplitude());
+            benchmark::ClobberMemory();
+        }
+    });
+    benchmark::RegisterBenchmark("frame_path_kissfft", [&](benchmark::State& state) {
+        for (auto _ : state) {
+            kiss->setSignal(block.data());
+            benchmark::DoNotOptimize(kiss->getAmplitude());
+            benchmark::ClobberMemory();
+        }
+    });
+
+    // The amplitude-and-phase pass alone, fast path against the C library one bin at a time.
+    fftw->setSignal(block.data());
+    const std::vector<float> re(fftw->getReal(), fftw->getReal() + kBins);
+    const std::vector<float> im(fftw->getImaginary(), fftw->getImaginary() + kBins);
+    std::vector<float> amp(kBins), ph(kBins);
+    for (const FftPolarPath& path : fftPolarPaths()) {
+        benchmark::RegisterBenchmark((std::string("polar_pass/") + path.name).c_str(), [&, path](benchmark::State& state) {
+            for (auto _ : state) {
+                path.run(re.data(), im.data(), amp.data(), ph.data(), kBins);
+                benchmark::ClobberMemory();
+            }
+        });
+    }
+
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    std::printf("\npolar pass path: %s%s\n", fftPolarPassName(), refill ? "; bare input refilled untimed" : "");
+    printRatio(reporter, "FFTW per-frame path / bare fftwf_execute:", "frame_path_fftw", "fftw_execute_bare");
+    printRatio(reporter, "KISS FFT per-frame path / FFTW per-frame path:", "frame_path_kissfft", "frame_path_fftw");
+    for (const FftPolarPath& path : fftPolarPaths()) {
+        printRatio(reporter, (std::string("polar pass ") + path.name + " / bare fftwf_execute:").c_str(),
+                   std::string("polar_pass/") + path.name, "fftw_execute_bare");
+    }
+
+    benchmark::Shutdown();
+    fftwf_destroy_plan(bare);
+    fftwf_free(bareIn);
+    fftwf_free(bareOut);
+    kiss.reset();
+    fftw.reset();  // the last ofxFftw: FFTW's planner state goes with it
+    return 0;
+}
