@@ -2,8 +2,9 @@
 
 #include <cmath>
 
-// On x86-64 with glibc the arc tangent comes from libmvec, glibc's vector maths library: the same
-// functions the compiler calls when it vectorises atan2f, accurate to a few units in the last place.
+// On x86-64 with glibc the arc tangent comes from libmvec, glibc's vector maths library (the functions GCC
+// calls when it vectorises atan2f loops): within 4 units in the last place by glibc's promise, 3 measured
+// against the correctly rounded result, and about 30 times faster than the scalar loop over a spectrum.
 // The widest unit the CPU supports is picked once at run time; elsewhere the scalar loop runs.
 #if defined(VELLOMAR_HAVE_LIBMVEC) && defined(__x86_64__)
 #define FFT_POLAR_VECTOR 1
@@ -20,12 +21,14 @@ void fftPolarPassScalar(const float* real, const float* imaginary, float* amplit
 
 #ifdef FFT_POLAR_VECTOR
 
+// libmvec's atan2f(y, x) over 4 lanes (SSE, any x86-64) and 8 lanes (AVX2), by their vector-ABI names.
+extern "C" __m128 _ZGVbN4vv_atan2f(__m128 y, __m128 x);
+extern "C" __attribute__((target("avx2"))) __m256 _ZGVdN8vv_atan2f(__m256 y, __m256 x);
+
 namespace {
 
 // The vector kernels multiply and add separately (no fused multiply-add) and take an IEEE square root, so
 // each amplitude equals sqrtf(re * re + im * im) to the bit.
-
-extern "C" __m128 _ZGVbN4vv_atan2f(__m128 y, __m128 x);  // SSE: 4 lanes
 
 void polarSse(const float* re, const float* im, float* amp, float* ph, int count) {
     int i = 0;
@@ -38,10 +41,6 @@ void polarSse(const float* re, const float* im, float* amp, float* ph, int count
     fftPolarPassScalar(re + i, im + i, amp + i, ph + i, count - i);
 }
 
-#pragma GCC push_options
-#pragma GCC target("avx2")
-extern "C" __m256 _ZGVdN8vv_atan2f(__m256 y, __m256 x);  // AVX2: 8 lanes
-
 __attribute__((target("avx2"))) void polarAvx2(const float* re, const float* im, float* amp, float* ph, int count) {
     int i = 0;
     for (; i + 8 <= count; i += 8) {
@@ -52,7 +51,6 @@ __attribute__((target("avx2"))) void polarAvx2(const float* re, const float* im,
     }
     fftPolarPassScalar(re + i, im + i, amp + i, ph + i, count - i);
 }
-#pragma GCC pop_options
 
 std::vector<FftPolarPath> availablePaths() {
     __builtin_cpu_init();

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "fft_probe.h"
 #include "fft_test_util.h"
 #include "log_capture.h"
 #include "ofxFft.h"
@@ -109,4 +110,264 @@ TEST(FftSpectrum, ConstantAndCosineReadTheirAmplitude) {
         EXPECT_NEAR(fft->getAmplitude()[n / 2], 2.0f, 1e-6);
         EXPECT_EQ(fft->getImaginary()[n / 2], 0.0f);
     }
+}
+
+TEST(FftWindow, ValuesSumsAndInversesAtTheProgramSize) {
+    const int n = 16384;
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        ofxFftWindowType kind;
+        float sum, sumTolerance, first, last, middle;  // middle = window[n / 2]
+        float inverseFirst;
+    };
+    const Case cases[] = {
+        {OF_FFT_WINDOW_RECTANGULAR, 16384, 0, 1, 1, 1, 1},
+        {OF_FFT_WINDOW_BARTLETT, 8192, 0, 0, 1.0f / 8192, 1, inf},
+        {OF_FFT_WINDOW_HANN, 8191.5f, 0.01f, 0, 0, 1, inf},
+        {OF_FFT_WINDOW_HAMMING, 8846.9f, 0.01f, 0.08f, 0.08f, 1, 12.5f},
+        {OF_FFT_WINDOW_SINE, 10429.74f, 0.01f, 0, 0, 1, inf},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("window " + std::to_string(c.kind));
+        FftProbe<ofxFftBasic> fft(n, c.kind);
+        const float* w = fft.windowValues();
+        const float* inv = fft.inverseWindowValues();
+        EXPECT_EQ(fft.storedWindowType(), c.kind);
+        EXPECT_NEAR(fft.windowSumValue(), c.sum, c.sumTolerance);
+        EXPECT_FLOAT_EQ(w[0], c.first);
+        EXPECT_NEAR(w[n - 1], c.last, 1e-12);
+        EXPECT_NEAR(w[n / 2], c.middle, 1e-7);
+        EXPECT_FLOAT_EQ(inv[0], c.inverseFirst);
+
+        // Every value is the double-precision formula rounded to float, and the inverse is 1 / value.
+        const std::vector<double> ref = referenceWindow(c.kind, n);
+        double sum = 0;
+        for (int i = 0; i < n; i++) {
+            ASSERT_NEAR(w[i], ref[i], 6e-8) << i;
+            ASSERT_EQ(inv[i], 1.0f / w[i]) << i;
+            sum += w[i];
+        }
+        EXPECT_FLOAT_EQ(fft.windowSumValue(), float(sum));
+    }
+    // The sine window's last value is tiny but not zero; Hann's last inverse is +infinity.
+    FftProbe<ofxFftBasic> sine(n, OF_FFT_WINDOW_SINE);
+    EXPECT_GT(sine.windowValues()[n - 1], 0.0f);
+    EXPECT_LT(sine.windowValues()[n - 1], 1e-15f);
+    FftProbe<ofxFftBasic> hann(n, OF_FFT_WINDOW_HANN);
+    EXPECT_EQ(hann.inverseWindowValues()[n - 1], inf);
+    // Bartlett rises to (h - 1)/h just before the middle.
+    FftProbe<ofxFftBasic> bartlett(n, OF_FFT_WINDOW_BARTLETT);
+    EXPECT_FLOAT_EQ(bartlett.windowValues()[n / 2 - 1], 8191.0f / 8192);
+}
+
+TEST(FftWindow, UnknownKindKeepsTheValuesItFinds) {
+    const auto unknown = static_cast<ofxFftWindowType>(7);
+    // Set up with an unknown kind: the window starts as ones (though it is still multiplied in).
+    FftProbe<ofxFftw> fresh(64, unknown);
+    EXPECT_EQ(fresh.storedWindowType(), unknown);
+    EXPECT_EQ(fresh.windowSumValue(), 64);
+    for (int i = 0; i < 64; i++) ASSERT_EQ(fresh.windowValues()[i], 1.0f);
+
+    // Switched to an unknown kind later: the previous values, sum and inverse stay.
+    FftProbe<ofxFftBasic> fft(64, OF_FFT_WINDOW_HANN);
+    const std::vector<float> hann(fft.windowValues(), fft.windowValues() + 64);
+    const float hannSum = fft.windowSumValue();
+    fft.setWindowType(unknown);
+    EXPECT_EQ(fft.storedWindowType(), unknown);
+    EXPECT_EQ(std::vector<float>(fft.windowValues(), fft.windowValues() + 64), hann);
+    EXPECT_EQ(fft.windowSumValue(), hannSum);
+    EXPECT_EQ(fft.inverseWindowValues()[1], 1.0f / hann[1]);
+}
+
+// Each form is computed only when asked for and out of date, at most once per new input.
+TEST(FftForms, TransformsRunOnlyWhenNeeded) {
+    const int n = 256;
+    const std::vector<float> x = testSignalNoise(n, 3);
+    FftProbe<ofxFftw> fftw(n, OF_FFT_WINDOW_HAMMING);
+    FftProbe<ofxFftBasic> kiss(n, OF_FFT_WINDOW_HAMMING);
+    for (auto* probe : {static_cast<ofxFft*>(&fftw), static_cast<ofxFft*>(&kiss)}) {
+        auto runs = [&]() {
+            return probe == &fftw ? std::make_pair(fftw.forwardRuns, fftw.inverseRuns)
+                                  : std::make_pair(kiss.forwardRuns, kiss.inverseRuns);
+        };
+        // Fresh: the spectrum of silence, no transform.
+        const float* amp = probe->getAmplitude();
+        for (int k = 0; k < n / 2 + 1; k++) ASSERT_EQ(amp[k], 0) << k;
+        probe->getReal();
+        EXPECT_EQ(runs(), std::make_pair(0, 0));
+
+        // One forward transform however many spectrum accessors follow.
+        probe->setSignal(x);
+        probe->getAmplitude();
+        probe->getAmplitude();
+        probe->getPhase();
+        probe->getReal();
+        probe->getImaginary();
+        EXPECT_EQ(runs(), std::make_pair(1, 0));
+        // The signal form was given, so reading it needs no inverse; the window went onto a copy.
+        const float* s = probe->getSignal();
+        EXPECT_EQ(std::vector<float>(s, s + n), x);
+        EXPECT_EQ(runs(), std::make_pair(1, 0));
+
+        // A new signal makes the next accessor transform again.
+        probe->setSignal(testSignalNoise(n, 4));
+        probe->getAmplitude();
+        EXPECT_EQ(runs(), std::make_pair(2, 0));
+
+        // A new window leaves computed forms as they are until the next input.
+        const std::vector<float> before(probe->getAmplitude(), probe->getAmplitude() + n / 2 + 1);
+        probe->setWindowType(OF_FFT_WINDOW_RECTANGULAR);
+        EXPECT_EQ(std::vector<float>(probe->getAmplitude(), probe->getAmplitude() + n / 2 + 1), before);
+        EXPECT_EQ(runs(), std::make_pair(2, 0));
+        probe->setWindowType(OF_FFT_WINDOW_HAMMING);
+
+        // Cartesian in, signal out: one inverse, no forward; polar in, cartesian out: no transform.
+        std::vector<float> re(n / 2 + 1, 0.0f), im(n / 2 + 1, 0.0f);
+        re[3] = 0.5f;
+        probe->setCartesian(re.data(), im.data());
+        probe->getSignal();
+        probe->getSignal();
+        EXPECT_EQ(runs(), std::make_pair(2, 1));
+        probe->setPolar(re.data(), im.data());
+        probe->getReal();
+        EXPECT_EQ(runs(), std::make_pair(2, 1));
+    }
+}
+
+TEST(FftForms, PolarAndCartesianSettersConvert) {
+    const int n = 64, b = n / 2 + 1;
+    std::unique_ptr<ofxFft> fft(ofxFft::create(n, OF_FFT_WINDOW_RECTANGULAR, OF_FFT_FFTW));
+    std::vector<float> amp(b), ph(b);
+    for (int k = 0; k < b; k++) {
+        amp[k] = 0.01f * k;
+        ph[k] = -3.0f + 6.0f * k / b;
+    }
+    fft->setPolar(amp.data(), ph.data());
+    for (int k = 0; k < b; k++) {
+        ASSERT_EQ(fft->getReal()[k], amp[k] * std::cos(ph[k])) << k;
+        ASSERT_EQ(fft->getImaginary()[k], amp[k] * std::sin(ph[k])) << k;
+    }
+    // A missing phase means zeros; a missing imaginary part too.
+    fft->setPolar(amp.data());
+    for (int k = 0; k < b; k++) ASSERT_EQ(fft->getReal()[k], amp[k]);
+    for (int k = 0; k < b; k++) ASSERT_EQ(fft->getImaginary()[k], 0.0f);
+    fft->setCartesian(amp.data());
+    for (int k = 0; k < b; k++) ASSERT_EQ(fft->getImaginary()[k], 0.0f);
+    for (int k = 0; k < b; k++) ASSERT_EQ(fft->getPhase()[k], 0.0f);
+    for (int k = 0; k < b; k++) ASSERT_EQ(fft->getAmplitude()[k], amp[k]);
+}
+
+// Forward, then the spectrum handed back in, then the inverse: the samples return.
+TEST(FftForms, RoundTripsReturnTheSamples) {
+    const int n = 2048, b = n / 2 + 1;
+    const std::vector<float> x = testSignalMix(n);
+    for (auto backEnd : kBackEnds) {
+        for (auto win : {OF_FFT_WINDOW_RECTANGULAR, OF_FFT_WINDOW_HAMMING}) {
+            SCOPED_TRACE(backEndName(backEnd) + " window " + std::to_string(win));
+            std::unique_ptr<ofxFft> fft(ofxFft::create(n, win, backEnd));
+            fft->setSignal(x);
+            const std::vector<float> re(fft->getReal(), fft->getReal() + b);
+            const std::vector<float> im(fft->getImaginary(), fft->getImaginary() + b);
+            const std::vector<float> amp(fft->getAmplitude(), fft->getAmplitude() + b);
+            const std::vector<float> ph(fft->getPhase(), fft->getPhase() + b);
+
+            fft->setCartesian(re.data(), im.data());
+            const float* y = fft->getSignal();
+            for (int i = 0; i < n; i++) ASSERT_NEAR(y[i], x[i], 2e-5) << "cartesian, sample " << i;
+
+            fft->setPolar(amp.data(), ph.data());
+            y = fft->getSignal();
+            for (int i = 0; i < n; i++) ASSERT_NEAR(y[i], x[i], 2e-5) << "polar, sample " << i;
+        }
+    }
+}
+
+TEST(FftForms, HannRoundTripLosesOnlyTheZeroWeightedEnds) {
+    const int n = 512, b = n / 2 + 1;
+    const std::vector<float> x = testSignalMix(n);
+    for (auto backEnd : kBackEnds) {
+        SCOPED_TRACE(backEndName(backEnd));
+        std::unique_ptr<ofxFft> fft(ofxFft::create(n, OF_FFT_WINDOW_HANN, backEnd));
+        fft->setSignal(x);
+        const std::vector<float> re(fft->getReal(), fft->getReal() + b);
+        const std::vector<float> im(fft->getImaginary(), fft->getImaginary() + b);
+        fft->setCartesian(re.data(), im.data());
+        const float* y = fft->getSignal();
+        EXPECT_FALSE(std::isfinite(y[0]));
+        EXPECT_FALSE(std::isfinite(y[n - 1]));
+        for (int i = 8; i < n - 8; i++) ASSERT_NEAR(y[i], x[i], 1e-3) << i;
+    }
+}
+
+TEST(FftForms, ClampSignalHoldsSamplesWithinOne) {
+    std::unique_ptr<ofxFft> fft(ofxFft::create(8, OF_FFT_WINDOW_HAMMING, OF_FFT_BASIC));
+    const float x[8] = {2, -3, 0.5f, -1, 1, 1.0001f, -0.25f, 0};
+    fft->setSignal(x);
+    fft->clampSignal();
+    const float want[8] = {1, -1, 0.5f, -1, 1, 1, -0.25f, 0};
+    EXPECT_EQ(std::vector<float>(fft->getSignal(), fft->getSignal() + 8), std::vector<float>(want, want + 8));
+}
+
+TEST(FftAmplitudeAt, InterpolatesBetweenBins) {
+    const int n = 64;
+    std::unique_ptr<ofxFft> fft(ofxFft::create(n, OF_FFT_WINDOW_RECTANGULAR, OF_FFT_FFTW));
+    std::vector<float> amp(n / 2 + 1);
+    for (int k = 0; k <= n / 2; k++) amp[k] = float(k * k);
+    fft->setPolar(amp.data());
+
+    LogCapture cap;
+    EXPECT_FLOAT_EQ(fft->getAmplitudeAtBin(10.25f), 0.75f * 100 + 0.25f * 121);
+    EXPECT_FLOAT_EQ(fft->getAmplitudeAtBin(0.5f), 0.5f);
+    EXPECT_EQ(cap.all(), "");
+
+    // On a whole bin, or beyond either end, the two neighbours coincide: that bin's value, with the kit's
+    // zero-range warning.
+    struct Case { float bin, want; };
+    const Case cases[] = {{7, 49}, {-3.5f, 0}, {40.5f, 1024}};
+    for (const Case& c : cases) {
+        LogCapture one;
+        EXPECT_EQ(fft->getAmplitudeAtBin(c.bin), c.want) << c.bin;
+        EXPECT_NE(one.stdoutText().find("[warning] ofMath: ofMap(): avoiding possible divide by zero"),
+                  std::string::npos)
+            << c.bin;
+    }
+}
+
+TEST(FftAmplitudeAt, FrequenciesMapOntoTheirBins) {
+    const int n = 16384;
+    std::unique_ptr<ofxFft> fft(ofxFft::create(n, OF_FFT_WINDOW_RECTANGULAR, OF_FFT_FFTW));
+    EXPECT_FLOAT_EQ(fft->getBinFromFrequency(12000, 48000), 4096);
+    EXPECT_FLOAT_EQ(fft->getBinFromFrequency(24000, 48000), 8192);
+    EXPECT_FLOAT_EQ(fft->getBinFromFrequency(0, 48000), 0);
+    // A cosine centred on bin 4096 reads its amplitude at that bin's frequency (and half of it between bins).
+    fft->setSignal(testCosine(n, 4096, 0.8, 0));
+    LogCapture cap;  // a whole bin: the interpolation's zero-range warning
+    EXPECT_NEAR(fft->getAmplitudeAtFrequency(12000, 48000), 0.8, 1e-5);
+    EXPECT_NEAR(fft->getAmplitudeAtFrequency(12000 + 48000.0f / n / 2, 48000), 0.4, 1e-5);
+}
+
+TEST(FftSpectrum, OddSizes) {
+    // FFTW handles odd sizes (the half-complex layout has no Nyquist bin); KISS FFT's real transform does
+    // not, which is logged, and its forms then stay at zero rather than crash.
+    const int n = 15;
+    const std::vector<float> x = testSignalNoise(n, 9);
+    std::unique_ptr<ofxFft> fftw(ofxFft::create(n, OF_FFT_WINDOW_RECTANGULAR, OF_FFT_FFTW));
+    EXPECT_EQ(fftw->getBinSize(), 8);
+    fftw->setSignal(x);
+    const std::vector<double> ones(n, 1.0);
+    for (int k = 0; k < 8; k++) {
+        const std::complex<double> want = directDft(x, ones, k) * (2.0 / n);
+        EXPECT_NEAR(fftw->getReal()[k], want.real(), 1e-5) << k;
+        EXPECT_NEAR(fftw->getImaginary()[k], want.imag(), 1e-5) << k;
+    }
+    const std::vector<float> re(fftw->getReal(), fftw->getReal() + 8), im(fftw->getImaginary(), fftw->getImaginary() + 8);
+    fftw->setCartesian(re.data(), im.data());
+    for (int i = 0; i < n; i++) EXPECT_NEAR(fftw->getSignal()[i], x[i], 1e-5) << i;
+
+    LogCapture cap;
+    std::unique_ptr<ofxFft> kiss(ofxFft::create(n, OF_FFT_WINDOW_RECTANGULAR, OF_FFT_BASIC));
+    EXPECT_NE(cap.stderrText().find("[error  ] ofxFftBasic: no KISS FFT real transform for signal size 15"),
+              std::string::npos);
+    kiss->setSignal(x);
+    for (int k = 0; k < 8; k++) EXPECT_EQ(kiss->getAmplitude()[k], 0.0f);
 }
