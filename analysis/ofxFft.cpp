@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "fftPolarPass.h"
+#include "ofLog.h"
 #include "ofMath.h"
 #include "ofxFftBasic.h"
 #include "ofxFftw.h"
@@ -147,7 +148,16 @@ void ofxFft::setSignal(const float* source) {
 }
 
 void ofxFft::setSignal(const std::vector<float>& source) {
-    setSignal(source.data());
+    if (source.size() >= size_t(signalSize)) {
+        setSignal(source.data());
+        return;
+    }
+    // Reading N values from a shorter vector would run past its end: take what it holds, then silence.
+    ofLogError("ofxFft") << "setSignal(): " << source.size() << " samples given, " << signalSize
+                         << " expected; the rest are taken as zeros";
+    std::vector<float> padded(source);
+    padded.resize(signalSize, 0.0f);
+    setSignal(padded.data());
 }
 
 void ofxFft::setCartesian(const float* sourceReal, const float* sourceImaginary) {
@@ -261,6 +271,7 @@ float* ofxFft::getPhase() {
 
 float ofxFft::getAmplitudeAtBin(float bin) {
     preparePolar();
+    if (std::isnan(bin)) return bin;  // no bin to look up (and no index to make from it)
     const int lo = int(ofClamp(std::floor(bin), 0, binCount - 1));
     const int hi = int(ofClamp(std::ceil(bin), 0, binCount - 1));
     // On a whole bin (or beyond either end) the range is empty: ofMap warns and gives amplitude[lo].

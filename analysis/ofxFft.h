@@ -49,7 +49,7 @@ public:
     // Each setter takes the given form as up to date and on the reference scale; the other forms go out of
     // date. setSignal reads N values, the others B values each; a null second array means zeros.
     void setSignal(const float* signal);
-    void setSignal(const std::vector<float>& signal);  // holds at least N values
+    void setSignal(const std::vector<float>& signal);  // N values; a shorter vector is logged and zero-padded
     void setCartesian(const float* real, const float* imaginary = nullptr);
     void setPolar(const float* amplitude, const float* phase = nullptr);
 

@@ -299,6 +299,17 @@ TEST(FftForms, HannRoundTripLosesOnlyTheZeroWeightedEnds) {
     }
 }
 
+TEST(FftForms, ShortSignalVectorIsPaddedWithSilence) {
+    std::unique_ptr<ofxFft> fft(ofxFft::create(8, OF_FFT_WINDOW_RECTANGULAR, OF_FFT_FFTW));
+    LogCapture cap;
+    fft->setSignal(std::vector<float>{0.5f, -0.5f, 0.25f});
+    EXPECT_EQ(cap.stderrText(),
+              "[error  ] ofxFft: setSignal(): 3 samples given, 8 expected; the rest are taken as zeros\n");
+    EXPECT_EQ(std::vector<float>(fft->getSignal(), fft->getSignal() + 8),
+              (std::vector<float>{0.5f, -0.5f, 0.25f, 0, 0, 0, 0, 0}));
+    EXPECT_NEAR(fft->getAmplitude()[0], 2 * 0.25f / 8, 1e-7);  // mean 0.25/8, doubled
+}
+
 TEST(FftForms, ClampSignalHoldsSamplesWithinOne) {
     std::unique_ptr<ofxFft> fft(ofxFft::create(8, OF_FFT_WINDOW_HAMMING, OF_FFT_BASIC));
     const float x[8] = {2, -3, 0.5f, -1, 1, 1.0001f, -0.25f, 0};
@@ -323,7 +334,7 @@ TEST(FftAmplitudeAt, InterpolatesBetweenBins) {
     // On a whole bin, or beyond either end, the two neighbours coincide: that bin's value, with the kit's
     // zero-range warning.
     struct Case { float bin, want; };
-    const Case cases[] = {{7, 49}, {-3.5f, 0}, {40.5f, 1024}};
+    const Case cases[] = {{7, 49}, {-3.5f, 0}, {40.5f, 1024}, {-std::numeric_limits<float>::infinity(), 0}};
     for (const Case& c : cases) {
         LogCapture one;
         EXPECT_EQ(fft->getAmplitudeAtBin(c.bin), c.want) << c.bin;
@@ -331,6 +342,7 @@ TEST(FftAmplitudeAt, InterpolatesBetweenBins) {
                   std::string::npos)
             << c.bin;
     }
+    EXPECT_TRUE(std::isnan(fft->getAmplitudeAtBin(std::nanf(""))));
 }
 
 TEST(FftAmplitudeAt, FrequenciesMapOntoTheirBins) {
