@@ -69,7 +69,7 @@ private:
 void printRatio(const RecordingReporter& r, const char* label, const std::string& a, const std::string& b) {
     auto ia = r.times.find(a), ib = r.times.find(b);
     if (ia == r.times.end() || ib == r.times.end() || ib->second <= 0) return;  // filtered out
-    std::printf("%-46s %6.2fx  (%.1f us / %.1f us)\n", label, ia->second / ib->second, ia->second * 1e6,
+    std::printf("%-52s %5.2fx  (%.1f us / %.1f us)\n", label, ia->second / ib->second, ia->second * 1e6,
                 ib->second * 1e6);
 }
 
@@ -98,7 +98,9 @@ int main(int argc, char** argv) {
     float* bareIn = static_cast<float*>(fftwf_malloc(sizeof(float) * kSize));
     float* bareOut = static_cast<float*>(fftwf_malloc(sizeof(float) * kSize));
     fftwf_plan bare = fftwf_plan_r2r_1d(kSize, bareIn, bareOut, FFTW_R2HC, FFTW_DESTROY_INPUT);
-    for (int i = 0; i < kSize; i++) bareIn[i] = block[i] * float(0.54 - 0.46 * std::cos(6.283185307179586 * i / (kSize - 1)));
+    for (int i = 0; i < kSize; i++) {
+        bareIn[i] = block[i] * float(0.54 - 0.46 * std::cos(6.283185307179586 * i / (kSize - 1)));
+    }
     const std::vector<float> bareInput(bareIn, bareIn + kSize);
     fftwf_execute(bare);
     // The planner may pick an algorithm that overwrites its input; then each run gets a fresh copy, untimed.
@@ -137,7 +139,8 @@ int main(int argc, char** argv) {
     const std::vector<float> im(fftw->getImaginary(), fftw->getImaginary() + kBins);
     std::vector<float> amp(kBins), ph(kBins);
     for (const FftPolarPath& path : fftPolarPaths()) {
-        benchmark::RegisterBenchmark((std::string("polar_pass/") + path.name).c_str(), [&, path](benchmark::State& state) {
+        const std::string name = std::string("polar_pass/") + path.name;
+        benchmark::RegisterBenchmark(name.c_str(), [&, path](benchmark::State& state) {
             for (auto _ : state) {
                 path.run(re.data(), im.data(), amp.data(), ph.data(), kBins);
                 benchmark::ClobberMemory();

@@ -15,7 +15,9 @@ inline std::vector<double> referenceWindow(ofxFftWindowType kind, int n) {
     for (int i = 0; i < n; i++) {
         switch (kind) {
             case OF_FFT_WINDOW_RECTANGULAR: w[i] = 1; break;
-            case OF_FFT_WINDOW_BARTLETT: w[i] = i < n / 2 ? double(i) / (n / 2) : 1 - double(i - n / 2) / (n / 2); break;
+            case OF_FFT_WINDOW_BARTLETT:
+                w[i] = i < n / 2 ? double(i) / (n / 2) : 1 - double(i - n / 2) / (n / 2);
+                break;
             case OF_FFT_WINDOW_HANN: w[i] = 0.5 - 0.5 * std::cos(2 * pi * i / (n - 1)); break;
             case OF_FFT_WINDOW_HAMMING: w[i] = 0.54 - 0.46 * std::cos(2 * pi * i / (n - 1)); break;
             case OF_FFT_WINDOW_SINE: w[i] = std::sin(pi * i / (n - 1)); break;

@@ -372,7 +372,8 @@ TEST(FftSpectrum, OddSizes) {
         EXPECT_NEAR(fftw->getReal()[k], want.real(), 1e-5) << k;
         EXPECT_NEAR(fftw->getImaginary()[k], want.imag(), 1e-5) << k;
     }
-    const std::vector<float> re(fftw->getReal(), fftw->getReal() + 8), im(fftw->getImaginary(), fftw->getImaginary() + 8);
+    const std::vector<float> re(fftw->getReal(), fftw->getReal() + 8);
+    const std::vector<float> im(fftw->getImaginary(), fftw->getImaginary() + 8);
     fftw->setCartesian(re.data(), im.data());
     for (int i = 0; i < n; i++) EXPECT_NEAR(fftw->getSignal()[i], x[i], 1e-5) << i;
 
