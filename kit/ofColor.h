@@ -30,6 +30,10 @@ struct ofColor_ {
         : r(convert<Other>(other.r)), g(convert<Other>(other.g)), b(convert<Other>(other.b)),
           a(convert<Other>(other.a)) {}
 
+    // Named colours, opaque.
+    static const ofColor_ black;
+    static const ofColor_ white;
+
     bool operator==(const ofColor_& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
     bool operator!=(const ofColor_& o) const { return !(*this == o); }
 
@@ -58,6 +62,12 @@ private:
         }
     }
 };
+
+template <typename PixelType>
+const ofColor_<PixelType> ofColor_<PixelType>::black(0, 0, 0, ofColor_<PixelType>::limit());
+template <typename PixelType>
+const ofColor_<PixelType> ofColor_<PixelType>::white(ofColor_<PixelType>::limit(), ofColor_<PixelType>::limit(),
+                                                     ofColor_<PixelType>::limit(), ofColor_<PixelType>::limit());
 
 using ofColor = ofColor_<unsigned char>;
 using ofFloatColor = ofColor_<float>;

@@ -1,0 +1,36 @@
+#pragma once
+// The data folder and the folders that files are written into.
+//
+// Relative file names resolve under the data folder "data/" beside the program, whatever the working
+// directory. Writers call ofFilePath::createEnclosingDirectory before they open a file, so a name such as
+// "meshes/song.ply" lands in a folder made for it.
+
+#include <string>
+
+// The full path of a file in the data folder. Absolute paths, and paths that already lie under the data
+// folder, come back unchanged. The result is always absolute, so `absolute` changes nothing; it is kept
+// for callers written against the usual signature.
+std::string ofToDataPath(const std::string& path, bool absolute = false);
+
+// The data folder, ending in '/'. Defaults to "data/" beside the program.
+std::string ofGetDataPathRoot();
+// Moves the data folder (tools and tests); a relative root is taken from the working directory.
+void ofSetDataPathRoot(const std::string& root);
+
+namespace ofFilePath {
+// The folder of the running program, ending in '/'.
+std::string getCurrentExeDir();
+// The folder that holds a file ("a/b/c.txt" gives "a/b/"), resolved in the data folder when asked.
+std::string getEnclosingDirectory(const std::string& filePath, bool bRelativeToData = true);
+// Makes the folder that is to hold the file, with missing parent folders when recursive. True when the
+// folder exists afterwards; a failure is logged under "ofDirectory".
+bool createEnclosingDirectory(const std::string& filePath, bool bRelativeToData = true, bool bRecursive = true);
+}  // namespace ofFilePath
+
+class ofDirectory {
+public:
+    // Makes a folder (with its missing parents when recursive). True when the folder exists afterwards;
+    // a failure is logged under "ofDirectory" with the folder and the system's reason.
+    static bool createDirectory(const std::string& dirPath, bool bRelativeToData = true, bool recursive = false);
+    static bool doesDirectoryExist(const std::string& dirPath, bool bRelativeToData = true);
+};

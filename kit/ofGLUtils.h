@@ -1,0 +1,32 @@
+#pragma once
+// Small helpers shared by the kit's OpenGL drawing code (include after GL/glew.h; kit sources only).
+
+#include <GL/glew.h>
+
+#include "ofColor.h"
+#include "ofGLContext.h"
+#include "ofGraphics.h"
+
+namespace ofGL {
+
+inline bool hasContext() { return ofGetGLContextId() != 0; }
+
+// Primitives that set no colour of their own draw in the style's colour; GL's current colour is not
+// trusted because drawing with a colour array leaves it undefined.
+inline void applyStyleColor() {
+    const ofColor c = ofGetStyle().color;
+    glColor4ub(c.r, c.g, c.b, c.a);
+}
+
+// Draws client-side xyz positions in the style's colour.
+inline void drawPositions(GLenum mode, const float* xyz, int count) {
+    if (count <= 0) return;
+    applyStyleColor();
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, xyz);
+    glDrawArrays(mode, 0, count);
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+}  // namespace ofGL

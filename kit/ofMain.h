@@ -1,0 +1,22 @@
+#pragma once
+// Everything of the kit in one include, for application code.
+
+#include "ofAppRunner.h"
+#include "ofBaseApp.h"
+#include "ofBitmapFont.h"
+#include "ofCamera.h"
+#include "ofColor.h"
+#include "ofEasyCam.h"
+#include "ofEvents.h"
+#include "ofFileUtils.h"
+#include "ofGraphics.h"
+#include "ofLight.h"
+#include "ofLog.h"
+#include "ofMaterial.h"
+#include "ofMath.h"
+#include "ofMesh.h"
+#include "ofRectangle.h"
+#include "ofTime.h"
+#include "ofToString.h"
+#include "ofVec2f.h"
+#include "ofVec3f.h"
