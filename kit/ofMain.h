@@ -1,6 +1,9 @@
 #pragma once
 // Everything of the kit in one include, for application code.
 
+// OpenGL first (GLEW must precede gl.h): apps switch GL state such as depth testing directly.
+#include <GL/glew.h>
+
 #include "ofAppRunner.h"
 #include "ofBaseApp.h"
 #include "ofBitmapFont.h"
