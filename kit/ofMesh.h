@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "ofColor.h"
@@ -87,6 +88,10 @@ public:
 
     // Empties vertices, colours, normals, texture coordinates and indices (the mode stays).
     void clear();
+
+    // Writes the mesh as an ASCII PLY file (relative names land in the data folder, whose subfolders are
+    // made as needed). False, with an error logged, when the file can't be written; binary is not offered.
+    bool save(const std::string& path, bool useBinary = false) const;
 
     // Filled primitives with the per-vertex colours when every vertex has one, else in the current colour.
     void draw() const;

@@ -16,7 +16,7 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # headless test machinery: X server, input driver, sound server, independent readers
-  xvfb mesa-utils x11-apps xdotool imagemagick pulseaudio pulseaudio-utils sox libxml2-utils assimp-utils
+  xvfb mesa-utils x11-apps xdotool imagemagick pulseaudio pulseaudio-utils sox libxml2-utils assimp-utils python3
 )
 
 missing=()

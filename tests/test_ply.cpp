@@ -1,0 +1,224 @@
+// The mesh's PLY writer: exact layout, number forms, and the files read back by independent readers.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "log_capture.h"
+#include "ofFileUtils.h"
+#include "ofMesh.h"
+#include "ply_test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class PlyFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/vellomar_ply_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        savedRoot = ofGetDataPathRoot();
+        ofSetDataPathRoot(dir + "/data");
+    }
+    void TearDown() override {
+        ofSetDataPathRoot(savedRoot);
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    std::string inData(const std::string& name) const { return dir + "/data/" + name; }
+
+    std::string dir, savedRoot;
+};
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+ofFloatColor byteColor(int r, int g, int b) { return ofFloatColor(ofColor(r, g, b, 255)); }
+
+// A mesh grown like the program grows it: slices of `perSlice` vertices joined by triangles.
+ofMesh slicedMesh(int slices, int perSlice, bool withIndices) {
+    ofMesh m;
+    for (int s = 0; s < slices; ++s) {
+        for (int k = 0; k < perSlice; ++k) {
+            const float a = 0.37f * static_cast<float>(k) + 0.01f * static_cast<float>(s);
+            m.addVertex({std::cos(a) * (50.0f + static_cast<float>(k)), std::sin(a) * 1e-3f,
+                         -0.5f * static_cast<float>(s) + 1e6f * static_cast<float>(k == 3)});
+            m.addColor(byteColor((k * 37) % 256, (s * 91 + k) % 256, 255 - k));
+        }
+        if (withIndices && s > 0) {
+            const auto base = static_cast<ofIndexType>((s - 1) * perSlice);
+            for (int k = 0; k + 1 < perSlice; ++k) {
+                const auto i = base + static_cast<ofIndexType>(k);
+                const auto n = static_cast<ofIndexType>(perSlice);
+                m.addTriangle(i, i + 1, i + n);
+                m.addTriangle(i + 1, i + n + 1, i + n);
+            }
+        }
+    }
+    return m;
+}
+
+}  // namespace
+
+// Exact text for small meshes: header lines, field order, face numbering, number forms.
+TEST_F(PlyFile, WritesTheExactLayout) {
+    struct Case {
+        const char* what;
+        ofMesh mesh;
+        std::string expected;
+    };
+    std::vector<Case> cases;
+
+    cases.push_back({"empty mesh: five lines", ofMesh(),
+                     "ply\nformat ascii 1.0\nelement face 0\nproperty list uchar int vertex_indices\nend_header\n"});
+
+    {
+        // Four vertices, no indices: one face from the first triple, the fourth vertex in none.
+        ofMesh m;
+        m.addVertex({-20, -30, 0});
+        m.addVertex({700, 0.1f, -12.5f});
+        m.addVertex({123456.7f, 1510000, 0.00001f});
+        m.addVertex({-0.00000008742278f, 1e-4f, 999999.5f});
+        m.addColor(ofFloatColor(1, 1, 1, 1));
+        m.addColor(byteColor(12, 34, 56));
+        m.addColor(ofFloatColor(1.5f, -0.25f, 0.5f, 1));  // clamped, then scaled and truncated
+        m.addColor(byteColor(0, 128, 255));
+        cases.push_back({"no indices, number forms", m,
+                         "ply\nformat ascii 1.0\nelement vertex 4\n"
+                         "property float x\nproperty float y\nproperty float z\n"
+                         "property uchar red\nproperty uchar green\nproperty uchar blue\nproperty uchar alpha\n"
+                         "element face 1\nproperty list uchar int vertex_indices\nend_header\n"
+                         "-20 -30 0 255 255 255 255\n"
+                         "700 0.1 -12.5 12 34 56 255\n"
+                         "123457 1.51e+006 1e-005 255 0 127 255\n"
+                         "-8.74228e-008 0.0001 1e+006 0 128 255 255\n"
+                         "3 0 1 2\n"});
+    }
+    {
+        // Indices: faces are the index triples in order; vertices without colours have no colour fields.
+        ofMesh m;
+        for (int i = 0; i < 4; ++i) m.addVertex({static_cast<float>(i), 0, 0});
+        m.addTriangle(0, 1, 3);
+        m.addTriangle(1, 2, 3);
+        cases.push_back({"indices, no colours", m,
+                         "ply\nformat ascii 1.0\nelement vertex 4\n"
+                         "property float x\nproperty float y\nproperty float z\n"
+                         "element face 2\nproperty list uchar int vertex_indices\nend_header\n"
+                         "0 0 0\n1 0 0\n2 0 0\n3 0 0\n3 0 1 3\n3 1 2 3\n"});
+    }
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = inData("layout.ply");
+        ASSERT_TRUE(c.mesh.save(path, false));
+        EXPECT_EQ(slurp(path), c.expected);
+    }
+}
+
+// The program's own meshes read back by the Python reader (every value) and by assimp (counts).
+TEST_F(PlyFile, ReadersAgreeWithTheMesh) {
+    struct Case {
+        const char* what;
+        ofMesh mesh;
+        long expectedFaces;
+    };
+    const std::vector<Case> cases = {
+        {"three slices of 36 with indices", slicedMesh(3, 36, true), 2 * 2 * 35},
+        {"one slice of 37 without indices", slicedMesh(1, 37, false), 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = inData("read back.ply");
+        ASSERT_TRUE(c.mesh.save(path));
+
+        const plytest::ParsedPly ply = plytest::readWithPython(path);
+        ASSERT_TRUE(ply.ok) << ply.error;
+        EXPECT_EQ(ply.vertexProperties,
+                  (std::vector<std::string>{"x", "y", "z", "red", "green", "blue", "alpha"}));
+        ASSERT_EQ(ply.vertices.size(), c.mesh.getNumVertices());
+        for (std::size_t i = 0; i < ply.vertices.size(); ++i) {
+            const std::vector<double>& v = ply.vertices[i];
+            ASSERT_EQ(v.size(), 7u);
+            const ofVec3f& p = c.mesh.getVertex(i);
+            const float coords[3] = {p.x, p.y, p.z};
+            for (int k = 0; k < 3; ++k) {
+                // Six significant digits: within half a unit of the sixth digit.
+                EXPECT_NEAR(v[k], coords[k], std::fabs(coords[k]) * 5e-6 + 1e-30) << "vertex " << i;
+            }
+            const ofColor colour(c.mesh.getColor(i));
+            EXPECT_EQ(v[3], colour.r);
+            EXPECT_EQ(v[4], colour.g);
+            EXPECT_EQ(v[5], colour.b);
+            EXPECT_EQ(v[6], 255);
+        }
+        ASSERT_EQ(static_cast<long>(ply.faces.size()), c.expectedFaces);
+        for (std::size_t f = 0; f < ply.faces.size(); ++f) {
+            for (std::size_t k = 0; k < 3; ++k) {
+                const std::size_t corner = 3 * f + k;
+                const long expected = c.mesh.hasIndices() ? static_cast<long>(c.mesh.getIndex(corner))
+                                                          : static_cast<long>(corner);
+                EXPECT_EQ(ply.faces[f][k], expected) << "face " << f;
+            }
+        }
+
+        const plytest::AssimpCounts counts = plytest::readWithAssimp(path);
+        EXPECT_EQ(counts.faces, c.expectedFaces) << counts.output;
+        EXPECT_GT(counts.vertices, 0) << counts.output;
+    }
+}
+
+TEST_F(PlyFile, EmptyMeshIsWellFormedPly) {
+    const std::string path = inData("empty.ply");
+    ASSERT_TRUE(ofMesh().save(path));
+    const plytest::ParsedPly ply = plytest::readWithPython(path);
+    ASSERT_TRUE(ply.ok) << ply.error;
+    EXPECT_FALSE(ply.hasVertexElement);
+    EXPECT_TRUE(ply.faces.empty());
+}
+
+TEST_F(PlyFile, RelativeNamesLandInTheDataFolderWithSubfoldersMade) {
+    ofMesh m = slicedMesh(1, 3, false);
+    ASSERT_TRUE(m.save("songs/2024/My Song 5312874.ply"));
+    EXPECT_TRUE(fs::is_regular_file(inData("songs/2024/My Song 5312874.ply")));
+}
+
+// A refused write is logged, reported to the caller, and leaves nothing half-written behind.
+TEST_F(PlyFile, RefusedWritesAreLoggedAndReported) {
+    std::ofstream(dir + "/plain_file") << "x";
+    struct Case {
+        const char* what;
+        std::string path;
+        bool binary;
+        const char* logged;
+    };
+    const std::vector<Case> cases = {
+        {"folder is a file", dir + "/plain_file/sub/m.ply", false, "couldn't open"},
+        {"path is a folder", dir, false, "couldn't open"},
+        {"device full", "/dev/full", false, "couldn't write"},
+        {"binary asked", inData("b.ply"), true, "only ASCII"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        EXPECT_FALSE(slicedMesh(40, 36, true).save(c.path, c.binary));
+        EXPECT_NE(log.stderrText().find("[error  ] ofMesh: save(): "), std::string::npos) << log.all();
+        EXPECT_NE(log.stderrText().find(c.logged), std::string::npos) << log.all();
+    }
+    struct stat st {};
+    ASSERT_EQ(stat("/dev/full", &st), 0);  // the failed write removed only regular files it made
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    EXPECT_FALSE(fs::exists(inData("b.ply")));
+}
