@@ -1,0 +1,66 @@
+// The song-name box: a real GTK dialog under Xvfb, typed into and answered by xdotool as a user would.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "ofSystemDialog.h"
+#include "ply_test_support.h"
+
+namespace {
+
+const std::string kQuestion = "Please Enter the name of the song";
+
+// Finds the box by its title, focuses it (GTK ignores keys sent to an unfocused window) and plays `keys`.
+std::future<plytest::CommandResult> answerLikeAUser(const std::string& keys) {
+    const std::string command = "W=$(timeout 20 xdotool search --sync --onlyvisible --name '^" + kQuestion +
+                                "$' | head -1) && [ -n \"$W\" ] && xdotool windowfocus --sync $W && " + keys;
+    return std::async(std::launch::async, [command] { return plytest::run(command); });
+}
+
+}  // namespace
+
+TEST(SongNameDialog, AnswersAsTheUserLeavesIt) {
+    struct Case {
+        const char* what;
+        std::string defaultText;
+        std::string keys;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"typed, Enter", "", "xdotool type --delay 20 'My Song' && xdotool key Return", "My Song"},
+        {"blanks only, Enter", "", "xdotool type --delay 20 '  ' && xdotool key Return", "  "},
+        {"nothing typed, Enter", "", "xdotool key Return", ""},
+        {"typed, Escape", "", "xdotool type --delay 20 'Lost' && xdotool key Escape", ""},
+        {"default kept, Escape", "keep me", "xdotool type --delay 20 'x' && xdotool key Escape", "keep me"},
+        {"default added to, Enter", "Take", "xdotool key End && xdotool type --delay 20 ' 2' && xdotool key Return",
+         "Take 2"},
+        {"Cancel button by keyboard", "dflt",
+         "xdotool type --delay 20 'zz' && xdotool key shift+Tab && xdotool key shift+Tab && xdotool key space",
+         "dflt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto driver = answerLikeAUser(c.keys);
+        const std::string answer = ofSystemTextBoxDialog(kQuestion, c.defaultText);
+        const plytest::CommandResult drove = driver.get();
+        ASSERT_EQ(drove.exitCode, 0) << drove.output;
+        EXPECT_EQ(answer, c.expected);
+    }
+}
+
+// Without a display there is no box: the default answer comes back and the log says why.
+TEST(SongNameDialogDeathTest, NoDisplayGivesTheDefaultAnswer) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+            const std::string answer = ofSystemTextBoxDialog(kQuestion, "fallback");
+            std::exit(answer == "fallback" ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "\\[error  \\] ofSystemTextBoxDialog: can't show the box .*no display");
+}
