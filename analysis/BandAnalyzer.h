@@ -16,7 +16,18 @@
 
 #include <vector>
 
+#include "ofColor.h"
+#include "ofVec3f.h"
 #include "ofxEasyFft.h"
+
+// Which history BandAnalyzer::drawHistory draws; any other value draws the largest-level history.
+enum HistoryType : int {
+    HISTORY_SUPER_LOW = 0,
+    HISTORY_LOW = 1,
+    HISTORY_MID = 2,
+    HISTORY_HIGH = 3,
+    HISTORY_MAX_VOLUME = 4,
+};
 
 class BandAnalyzer {
 public:
@@ -72,6 +83,17 @@ public:
     // One band computation over the given spectrum with fraction `percentage` of it and `count` bands
     // (stored as the current settings); update() runs it on the live spectrum.
     void computeBands(std::vector<float>& bins, float percentage, int count);
+
+    // Drawing (BandAnalyzerDraw.cpp, library vellomar_analysis_draw; needs the window's OpenGL context).
+    // A history as a translucent area graph in the 200 x 200 px frame whose top-left corner is at
+    // position (x, y), with a white line at its average. drawHistory switches history recording on.
+    void drawHistory(ofVec3f position, HistoryType type);
+    void drawHistoryGraph(ofVec3f position, std::vector<float> history, ofColor color);
+    void drawMaxHistoryGraph(ofVec3f position, std::vector<float> history, ofColor color);
+    // One outlined bar per band across the bottom of the window; the loudest band's in red.
+    void drawBars();
+    // The analysis values as highlighted text lines, in the caller's coordinates.
+    void drawInfo();
 
 private:
     ofxEasyFft easyFft;
