@@ -1,0 +1,153 @@
+// The per-frame growth of the mesh: shape and band-count checks, analysis, one slice per sampled frame.
+
+#include <climits>
+#include <cstdint>
+
+#include "SoundMesh.h"
+#include "ofAppRunner.h"
+#include "ofLog.h"
+#include "ofMath.h"
+
+namespace {
+
+// 2π as the angle maps use it (single precision) and as progress divides it out again (double precision).
+constexpr float kTwoPiF = 6.2831855f;
+constexpr double kTwoPi = 6.283185307179586;
+
+int saturateToInt(int64_t v) {
+    return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
+}
+
+}  // namespace
+
+void SoundMesh::update() {
+    updateShapeType();
+
+    if (lastBandCount != bandAnalyzer.getNumBands()) reset();
+    lastBandCount = bandAnalyzer.getNumBands();
+
+    bandAnalyzer.update();
+    frameBands = bandAnalyzer.getBands();
+
+    // Handed over after the analysis ran, so a changed value shapes the bands from the next frame on.
+    bandAnalyzer.setFftPercentage(fftPercentage);
+    bandAnalyzer.setNumBands(numFftBins);
+    bandAnalyzer.setHistoryLength(normVolHistoryLength);
+    bandAnalyzer.setNormalize(normalizeOverHistory);
+    bandAnalyzer.setMaxVolume(maxVolume);
+
+    const ofColor& peak = peakColor.get();
+    peakFloatColor = ofFloatColor(peak.r / 255.0f, peak.g / 255.0f, peak.b / 255.0f, 1.0f);
+
+    growSlice();
+}
+
+void SoundMesh::updateShapeType() {
+    const int type = selectType;
+    if (type != lastShapeType) reset();
+    lastShapeType = type;
+    typeName.set(shapeTypeName(type));
+}
+
+void SoundMesh::growSlice() {
+    if (pauseMesh) return;
+    if (ofGetFrameNum() % static_cast<uint64_t>(effectiveFrameSkip()) != 0) return;
+    if (!(bandAnalyzer.getMaxBandValue() > 1)) return;  // also stops on NaN
+    const int n = bandAnalyzer.getNumBands();
+    // Only in the frame that raised the band count: the bands were computed with fewer.
+    if (static_cast<int64_t>(frameBands.size()) < n) return;
+    if (!meshLengthUsable()) return;
+
+    const bool normalize = bandAnalyzer.getNormalize();
+    if (normalize) maxVolume.set(1);
+
+    const int c = saturateToInt(static_cast<int64_t>(timePointSpacing) * (static_cast<int64_t>(timeIndex) - 1));
+    currentSlice = SliceLayout{};
+    currentSlice.start = static_cast<uint32_t>(mesh.getNumVertices());
+    currentSlice.timeIndex = timeIndex;
+
+    const int W = meshSpacingWidth;
+    const int64_t end = static_cast<int64_t>(n) * W;
+    // k stays a valid int even for absurd widths from a settings file; the slice is then cut short.
+    for (int64_t k = 0; k < end && k <= INT_MAX; k += W) {
+        const float v = frameBands[static_cast<size_t>(k / W)];
+        const float h = normalize ? maxSpikeSize * v : ofMap(v, 0, maxVolume, 0, 1, false) * maxSpikeSize;
+        progress = static_cast<float>(ofMap(static_cast<float>(c), 0, maxMeshLength, 0, kTwoPiF, false) / kTwoPi);
+        const int kk = static_cast<int>(k);
+        switch (selectType.get()) {
+            case SHAPE_DISC: addDiscVertex(kk, h, c); break;
+            case SHAPE_SPRING: addSpringVertex(kk, h, c); break;
+            case SHAPE_PLANE: addPlaneVertex(kk, h, c); break;
+            case SHAPE_CIRCULAR: addCircularVertex(kk, h, c); break;
+            case SHAPE_SPIRAL: addSpiralVertex(kk, h, c); break;
+            case SHAPE_CURVY: addCurvyVertex(kk, h, c); break;
+            case SHAPE_SPIRE: addSpireVertex(kk, h, c); break;
+            case SHAPE_WAVY_DISC: addWavyDiscVertex(kk, h, c); break;
+            case SHAPE_STAFF: addStaffVertex(kk, h, c); break;
+            default: break;  // an unknown shape grows no vertices; the time index still advances
+        }
+    }
+
+    addSliceIndices();
+    previousSlice = currentSlice;
+
+    timeIndex = (timeIndex + 1) % maxMeshLength;
+    if (timeIndex == 0) {
+        mesh.clear();
+        progress = 0;
+        previousSlice = SliceLayout{};
+    }
+}
+
+void SoundMesh::addSliceIndices() {
+    addSliceTriangles(previousSlice, currentSlice, bandAnalyzer.getNumBands(),
+                      [this](uint32_t index) { mesh.addIndex(index); });
+}
+
+void SoundMesh::reset() {
+    timeIndex = 0;
+    mesh.clear();
+    progress = 0;
+    previousSlice = SliceLayout{};
+    currentSlice = SliceLayout{};
+}
+
+void SoundMesh::addVertexColor(int k, float /*height*/) {
+    const int W = meshSpacingWidth;
+    const int band = W != 0 ? k / W : 0;
+    if (static_cast<float>(band) == bandAnalyzer.getLoudestBand()) {
+        mesh.addColor(peakFloatColor);
+        return;
+    }
+    const float v = band >= 0 && static_cast<size_t>(band) < frameBands.size() ? frameBands[band] : 0.0f;
+    const ofColor& quiet = quietColor.get();
+    const ofColor& loud = loudColor.get();
+    const float top = maxVolume;
+    // Levels above "Max Volume" map past the loud colour; the 8-bit colour wraps them around.
+    const ofColor level(ofMap(v, 0, top, quiet.r, loud.r, false), ofMap(v, 0, top, quiet.g, loud.g, false),
+                        ofMap(v, 0, top, quiet.b, loud.b, false), 255);
+    mesh.addColor(ofFloatColor(level));
+}
+
+int SoundMesh::effectiveFrameSkip() {
+    const int skip = sampleFrameSkip;
+    if (skip != loggedFrameSkip) {
+        loggedFrameSkip = skip;
+        if (skip < 1) {
+            ofLogWarning("SoundMesh") << "\"Sample frame skip\" is " << skip << ", below 1: sampling every frame";
+        }
+    }
+    return skip < 1 ? 1 : skip;
+}
+
+bool SoundMesh::meshLengthUsable() {
+    const int length = maxMeshLength;
+    if (length != loggedMeshLength) {
+        loggedMeshLength = length;
+        if (length < 1) {
+            ofLogWarning("SoundMesh") << "\"Max Mesh Length\" is " << length
+                                      << ", below 1: the mesh does not grow until it is 1 or more";
+        }
+    }
+    return length >= 1;
+}

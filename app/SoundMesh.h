@@ -1,0 +1,150 @@
+#pragma once
+// SoundMesh: grows a coloured 3-D mesh from the live sound, one time slice per sampled frame.
+//
+// It owns the band analysis of the audio input, the mesh, the orbit camera that shows it and the
+// parameters of the panel. Every frame update() checks the shape and band count, runs the analysis,
+// hands the panel's sound settings on and grows at most one slice with the builder of the selected shape.
+// The members are public in the kit's manner: the application hands `parameters` to the panel, and the
+// drawing and saving code reads the mesh and the parameters directly.
+
+#include <string>
+#include <vector>
+
+#include "BandAnalyzer.h"
+#include "SliceTriangles.h"
+#include "ShapeType.h"
+#include "ofColor.h"
+#include "ofEasyCam.h"
+#include "ofMesh.h"
+#include "ofParameter.h"
+#include "ofVec3f.h"
+
+class SoundMesh {
+public:
+    SoundMesh() = default;
+    SoundMesh(const SoundMesh&) = delete;
+    SoundMesh& operator=(const SoundMesh&) = delete;
+
+    // Starts the analysis (and the audio input), then gives every parameter its label, default and range.
+    void setup();
+    void setupParameters();
+
+    void setShowDebug(bool value);
+    void setPauseMesh(bool value);
+    // Sets "Peak Color", "Quiet Color" and "Loud Color" to preset `scheme` (0..5); other numbers change nothing.
+    void setColorScheme(int scheme);
+
+    // Growth engine.
+    void update();
+    void updateShapeType();
+    void growSlice();
+    void addSliceIndices();
+    void reset();
+    // Appends the colour of the band vertex just appended at band position k; the height is not used.
+    void addVertexColor(int k, float height);
+
+    // Shape builders: each appends one band's vertex of the slice at position c (and, at the first and
+    // last band, the base vertices that close the slice), each vertex followed by its colour.
+    void addDiscVertex(int k, float height, int c);
+    void addWavyDiscVertex(int k, float height, int c);
+    void addPlaneVertex(int k, float height, int c);
+    void addStaffVertex(int k, float height, int c);
+    void addCircularVertex(int k, float height, int c);
+    void addSpiralVertex(int k, float height, int c);
+    void addCurvyVertex(int k, float height, int c);
+    void addSpireVertex(int k, float height, int c);
+    void addSpringVertex(int k, float height, int c);
+
+    ofEasyCam cam;
+    BandAnalyzer bandAnalyzer;
+    ofMesh mesh;
+
+    ofParameterGroup parameters;  // the top group, never named: the panel's content
+    ofParameterGroup soundParams;
+    ofParameterGroup colorControls;
+    ofParameterGroup shapeControls;
+    ofParameterGroup selectShape;
+    ofParameterGroup camPositionControls;
+
+    ofParameter<int> numFftBins;
+    ofParameter<int> maxVolume;
+    int lastBandCount = 0;
+    ofParameter<float> fftPercentage;
+    ofParameter<float> exponentCurve;
+    ofParameter<float> scaleMesh;
+    ofParameter<float> spinSpeed;
+    ofParameter<float> spinRadius;
+    ofParameter<float> spikeScaleFactor;
+    ofParameter<float> radToSpike;
+    ofParameter<int> meshSpacingWidth;
+    ofParameter<int> timePointSpacing;
+    ofParameter<int> maxMeshLength;
+    ofParameter<int> thickness;
+    ofParameter<int> maxSpikeSize;
+    ofParameter<int> normVolHistoryLength;
+    ofParameter<int> sampleFrameSkip;
+    ofParameter<int> meshX;
+    ofParameter<int> meshY;
+    ofParameter<int> meshZ;
+    ofParameter<bool> showDebug;
+    ofParameter<bool> autoResetMesh;
+    ofParameter<bool> normalizeOverHistory;
+    ofParameter<bool> translateMesh;  // never named, in no group, always false
+    ofParameter<bool> drawBars;
+    ofParameter<bool> showWireframe;
+    ofParameter<bool> pauseMesh;
+    ofParameter<int> selectType;
+    int lastShapeType = 0;
+    ofParameter<std::string> typeName;
+    ofParameter<ofColor> peakColor;
+    ofParameter<ofColor> bottomColor;
+    ofParameter<ofColor> quietColor;
+    ofParameter<ofColor> loudColor;
+    ofFloatColor peakFloatColor{1, 1, 1, 1};
+    int timeIndex = 0;
+    float progress = 0;
+
+private:
+    // The four base vertices of a slice, as one builder places them for the current band.
+    struct SliceEnds {
+        ofVec3f firstFloor, firstEdge, lastEdge, lastFloor;
+        ofColor firstFloorColor, firstEdgeColor, lastEdgeColor, lastFloorColor;
+    };
+
+    // The common frame of every builder but "Staff": first band's base vertices (when k is 0 and the gate
+    // is not 0), the band vertex with its level colour, last band's base vertices (when k is the last
+    // band's position and the gate is not 0).
+    void addBandWithEnds(int k, float height, float gate, const ofVec3f& band, const SliceEnds& ends);
+    void addBandVertex(int k, float height, const ofVec3f& position);
+    void addBaseVertex(const ofVec3f& position, const ofColor& color);
+
+    // Angle of slice position c around the shape's axis, in radians, "Spin Speed" applied.
+    float sliceAngle(int c) const;
+
+    // The circle a ring slice lies on: its angle and the radii of the band surface and the inner wall.
+    struct Ring {
+        float sinA, cosA;
+        float outer;  // radius of the band surface for the current band's height
+        float floor;  // radius of the inner wall
+        ofVec3f at(float x, float radius) const { return {x, radius * sinA, radius * cosA}; }
+    };
+    Ring ringAt(int c, float height) const;
+    // Base vertices of a ring slice whose ends lie at xFirst and xLast (all white).
+    static SliceEnds ringEnds(const Ring& ring, float xFirst, float xLast);
+
+    // Guards for values that only a hand-edited settings file can give.
+    int effectiveFrameSkip();
+    bool meshLengthUsable();
+
+    // Band values of the current frame, copied once after the analysis ran; the growth step, the
+    // colouring and the "Plane" builder read them.
+    std::vector<float> frameBands;
+
+    // Where the previous and the current slice sit in the mesh, for joining them by triangles.
+    SliceLayout previousSlice;
+    SliceLayout currentSlice;
+
+    // The last out-of-range value each guard has logged, so that a bad value is reported once.
+    int loggedFrameSkip = 1;
+    int loggedMeshLength = 1;
+};
