@@ -95,6 +95,9 @@ public:
     // The analysis values as highlighted text lines, in the caller's coordinates.
     void drawInfo();
 
+    // The capture front end; tests feed it blocks through its audio-received path as the audio thread would.
+    ofxEasyFft& getEasyFft() { return easyFft; }
+
 private:
     ofxEasyFft easyFft;
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "SoundMesh.h"
-#include "ofAppRunner.h"
+#include "ofTime.h"
 #include "ofLog.h"
 #include "ofMath.h"
 
@@ -27,7 +27,6 @@ void SoundMesh::update() {
     lastBandCount = bandAnalyzer.getNumBands();
 
     bandAnalyzer.update();
-    frameBands = bandAnalyzer.getBands();
 
     // Handed over after the analysis ran, so a changed value shapes the bands from the next frame on.
     bandAnalyzer.setFftPercentage(fftPercentage);
@@ -54,6 +53,8 @@ void SoundMesh::growSlice() {
     if (ofGetFrameNum() % static_cast<uint64_t>(effectiveFrameSkip()) != 0) return;
     if (!(bandAnalyzer.getMaxBandValue() > 1)) return;  // also stops on NaN
     const int n = bandAnalyzer.getNumBands();
+    // One copy of the band values serves the whole slice: heights, colours and the "Plane" spikes.
+    frameBands = bandAnalyzer.getBands();
     // Only in the frame that raised the band count: the bands were computed with fewer.
     if (static_cast<int64_t>(frameBands.size()) < n) return;
     if (!meshLengthUsable()) return;

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "SoundMesh.h"
-#include "ofAppRunner.h"
+#include "ofTime.h"
 #include "ofMath.h"
 
 SoundMesh::Ring SoundMesh::ringAt(int c, float height) const {

@@ -136,8 +136,8 @@ private:
     int effectiveFrameSkip();
     bool meshLengthUsable();
 
-    // Band values of the current frame, copied once after the analysis ran; the growth step, the
-    // colouring and the "Plane" builder read them.
+    // The band values of the slice being grown, copied once per slice; the growth step, the colouring and
+    // the "Plane" builder read them.
     std::vector<float> frameBands;
 
     // Where the previous and the current slice sit in the mesh, for joining them by triangles.
