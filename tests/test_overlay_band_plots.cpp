@@ -207,6 +207,36 @@ TEST(BandPlots, EmptyHistoryDrawsNothing) {
     EXPECT_EQ(log.all().find("ofMap"), std::string::npos) << log.all();
 }
 
+// A full scale of 0 (a hand-edited settings file) draws every level on the bottom edge, as the kit's
+// guard against an empty range would, without a warning for every point of every frame.
+TEST(BandPlots, ZeroFullScaleDrawsFlatAndQuietly) {
+    BandAnalyzer analyzer;
+    setUpSettings(analyzer);
+    std::vector<float> bins = spectrum(0.0001f);
+    analyzer.computeBands(bins, 0.14f, 32);
+    analyzer.setMaxVolume(0);
+    const std::vector<float> levels(200, 50.0f);
+    const ofColor colour(0, 255, 100, 200);
+    LogCapture log;
+    const Pixels p = drawOnce(
+        [&] {
+            fillBackground();
+            analyzer.drawHistoryGraph(ofVec3f(20, 20, 0), levels, colour);
+            analyzer.drawMaxHistoryGraph(ofVec3f(240, 20, 0), levels, colour);
+            analyzer.drawBars();
+        },
+        640, 400);
+    for (const int x : {20, 240}) {
+        for (const int column : {10, 100, 190}) {
+            EXPECT_FALSE(colourInColumn(p, x + column, 20 + 100, 95, over(colour))) << x << " " << column;
+        }
+    }
+    // The bars are flat: their outlines stay on the row 20 px above the bottom.
+    EXPECT_TRUE(colourInColumn(p, 20 * 3 + 10, 400 - 20, 2, ofColor(100, 100, 200, 255)));
+    EXPECT_FALSE(colourInColumn(p, 20 * 3 + 10, 400 - 40, 15, ofColor(100, 100, 200, 255)));
+    EXPECT_EQ(log.all().find("ofMap"), std::string::npos) << log.all();
+}
+
 // Each history type draws its own history in its own colour; unknown types draw the largest-level history.
 // Every call switches history recording on.
 TEST(BandPlots, DrawHistoryPicksHistoryAndColourAndStartsRecording) {
