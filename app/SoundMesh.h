@@ -43,6 +43,10 @@ public:
     // Appends the colour of the band vertex just appended at band position k; the height is not used.
     void addVertexColor(int k, float height);
 
+    // Drawing (SoundMeshDraw.cpp): the mesh through `cam`, then the debug overlay while "Show Debug" is on.
+    void draw();
+    void drawDebug();
+
     // Shape builders: each appends one band's vertex of the slice at position c (and, at the first and
     // last band, the base vertices that close the slice), each vertex followed by its colour.
     void addDiscVertex(int k, float height, int c);
