@@ -1,0 +1,233 @@
+// The whole program as a user meets it: started under Xvfb with a PulseAudio source playing a tone, driven
+// by keys through xdotool, its files read back by independent readers, ended with Escape.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ply_test_support.h"
+
+#ifndef VELLOMAR_PROGRAM
+#error "VELLOMAR_PROGRAM must name the program under test"
+#endif
+
+namespace fs = std::filesystem;
+using plytest::run;
+using plytest::shellQuote;
+
+namespace {
+
+const std::string kTitle = "Vellomar - 's' to save - 'd' for debug";
+const std::string kQuestion = "Please Enter the name of the song";
+
+bool waitUntil(const std::function<bool()>& done, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return done();
+}
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A child process with its output in a file; killed (only it) if the test leaves it running.
+class Child {
+public:
+    Child(const std::vector<std::string>& argv, const std::string& logPath) {
+        pid = fork();
+        if (pid == 0) {
+            std::FILE* log = std::fopen(logPath.c_str(), "w");
+            if (log != nullptr) {
+                dup2(fileno(log), 1);
+                dup2(fileno(log), 2);
+            }
+            std::vector<char*> args;
+            for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+            args.push_back(nullptr);
+            execvp(args[0], args.data());
+            _exit(127);
+        }
+    }
+    ~Child() {
+        if (running()) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    bool running() {
+        if (pid <= 0 || exited) return false;
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            exited = true;
+            exitStatus = status;
+        }
+        return !exited;
+    }
+    // The exit code once it has ended by itself, -1 for a signal or a timeout.
+    int waitExit(double seconds) {
+        if (!waitUntil([this] { return !running(); }, seconds)) return -1;
+        return WIFEXITED(exitStatus) ? WEXITSTATUS(exitStatus) : -1;
+    }
+
+private:
+    pid_t pid = -1;
+    bool exited = false;
+    int exitStatus = 0;
+};
+
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/vellomar_program_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        // A copy of the program, so its data folder ("data/" beside it) is this test's own.
+        fs::copy_file(VELLOMAR_PROGRAM, dir + "/vellomar");
+        const plytest::CommandResult tone =
+            run("sox -n -r 48000 -c 1 " + shellQuote(dir + "/tone.wav") + " synth 60 sine 440 vol 0.5");
+        ASSERT_EQ(tone.exitCode, 0) << tone.output;
+    }
+    void TearDown() override {
+        if (HasFailure()) std::cerr << "---- program output ----\n" << slurp(dir + "/program.log") << "----\n";
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    std::string data(const std::string& name) const { return dir + "/data/" + name; }
+
+    // Focuses the program's window and presses one key there.
+    void press(const std::string& key) {
+        const plytest::CommandResult r = run("xdotool windowfocus --sync " + window + " key " + key);
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+    }
+
+    // 's', then the song-name box answered with `keys`; returns the data folder's new PLY file.
+    std::string saveMesh(const std::string& keys) {
+        const std::vector<std::string> before = plyFiles();
+        press("s");
+        const plytest::CommandResult r =
+            run("W=$(timeout 30 xdotool search --sync --onlyvisible --name '^" + kQuestion +
+                "$' | head -1) && [ -n \"$W\" ] && xdotool windowfocus --sync $W && " + keys);
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        std::string added;
+        waitUntil(
+            [&] {
+                for (const std::string& f : plyFiles()) {
+                    if (std::find(before.begin(), before.end(), f) == before.end()) added = f;
+                }
+                return !added.empty();
+            },
+            30);
+        return added;
+    }
+
+    std::vector<std::string> plyFiles() const {
+        std::vector<std::string> files;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(dir + "/data", ec)) {
+            if (e.path().extension() == ".ply") files.push_back(e.path().filename().string());
+        }
+        return files;
+    }
+
+    std::string xpath(const std::string& file, const std::string& expression) {
+        return run("xmllint --xpath " + shellQuote(expression) + " " + shellQuote(file)).output;
+    }
+
+    std::string dir;
+    std::string window;
+};
+
+}  // namespace
+
+TEST_F(Program, RunsTakesKeysAndEndsOnEscape) {
+    Child program({dir + "/vellomar"}, dir + "/program.log");
+    Child tone({"paplay", dir + "/tone.wav"}, dir + "/paplay.log");
+
+    // The window: its title and size.
+    const plytest::CommandResult found =
+        run("timeout 60 xdotool search --sync --onlyvisible --name '^Vellomar - ' | head -1");
+    window = found.output.substr(0, found.output.find('\n'));
+    ASSERT_FALSE(window.empty()) << found.output;
+    EXPECT_EQ(run("xdotool getwindowname " + window).output, kTitle + "\n");
+    EXPECT_NE(run("xdotool getwindowgeometry " + window).output.find("Geometry: 1280x800"), std::string::npos);
+
+    // Let the mesh grow from the tone; each try saves what has grown so far.
+    plytest::ParsedPly grown;
+    std::string grownFile;
+    for (int attempt = 0; attempt < 20 && grown.vertices.empty(); ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const std::string file = saveMesh("xdotool type --delay 20 'Grow " + std::to_string(attempt) +
+                                          "' && xdotool key Return");
+        ASSERT_EQ(file.rfind("Grow " + std::to_string(attempt) + " ", 0), 0u) << file;
+        grownFile = file;
+        grown = plytest::readWithPython(data(file));
+        ASSERT_TRUE(grown.ok) << grown.error;
+    }
+    ASSERT_FALSE(grown.vertices.empty()) << "the mesh never grew from the tone";
+    EXPECT_FALSE(grown.faces.empty());
+    const plytest::AssimpCounts counts = plytest::readWithAssimp(data(grownFile));
+    EXPECT_GT(counts.vertices, 0) << counts.output;
+
+    // 'p' pauses: two saves a while apart hold the same mesh.
+    press("p");
+    const std::string pausedA = saveMesh("xdotool type --delay 20 'Paused' && xdotool key Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const std::string pausedB = saveMesh("xdotool key Escape");  // Escape: the default name
+    ASSERT_FALSE(pausedA.empty());
+    ASSERT_EQ(pausedB.rfind("mesh_stuff_", 0), 0u) << pausedB;
+    EXPECT_EQ(slurp(data(pausedA)), slurp(data(pausedB)));
+    EXPECT_GT(plytest::readWithPython(data(pausedA)).vertices.size(), 0u);
+
+    // 'r' empties the mesh; still paused, it stays empty.
+    press("r");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::string empty = saveMesh("xdotool key Return");
+    const std::string emptyPly =
+        "ply\nformat ascii 1.0\nelement face 0\nproperty list uchar int vertex_indices\nend_header\n";
+    EXPECT_EQ(slurp(data(empty)), emptyPly);
+
+    // 'd' hides the overlay; 'j' writes the panel's values, which an XML parser reads.
+    press("d");
+    press("j");
+    const std::string settings = data("settings.xml");
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(settings); }, 10));
+    const plytest::CommandResult lint = run("xmllint --noout " + shellQuote(settings));
+    EXPECT_EQ(lint.exitCode, 0) << lint.output;
+    EXPECT_EQ(xpath(settings, "string(/Parameters/group/Show_Debug)"), "0");
+    EXPECT_EQ(xpath(settings, "string(/Parameters/group/Pause_Mesh)"), "1");
+
+    // 'p' resumes growth, 'l' brings back the saved pause at once: after a reset the mesh stays empty.
+    press("p");
+    press("l");
+    press("r");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(slurp(data(saveMesh("xdotool key Return"))), emptyPly);
+
+    // '1' runs the media player's command; where it can't run, the program only logs it.
+    press("1");
+    ASSERT_TRUE(waitUntil([&] { return slurp(dir + "/program.log").find("pause command failed") != std::string::npos; },
+                          10));
+    EXPECT_TRUE(program.running());
+
+    press("Escape");
+    EXPECT_EQ(program.waitExit(30), 0);
+}
