@@ -47,6 +47,9 @@ public:
     void draw();
     void drawDebug();
 
+    // Asks for the song's name and writes the mesh as a PLY file in the data folder (SoundMeshSave.cpp).
+    void saveMesh();
+
     // Shape builders: each appends one band's vertex of the slice at position c (and, at the first and
     // last band, the base vertices that close the slice), each vertex followed by its colour.
     void addDiscVertex(int k, float height, int c);
