@@ -50,7 +50,13 @@ public:
 
 private:
     std::unique_ptr<ofxFft> fft;
+
+protected:
+    // A subclass that overrides audioReceived closes this first thing in its own destructor: the audio
+    // thread must not call into a half-destroyed object.
     ofSoundStream stream;
+
+private:
     std::atomic<bool> useNormalization{true};
     std::mutex soundMutex;  // guards audioMiddle only
 

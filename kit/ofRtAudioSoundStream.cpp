@@ -2,6 +2,7 @@
 
 #include <RtAudio.h>
 #include <alsa/asoundlib.h>
+#include <pthread.h>
 
 #include <cstring>
 #include <exception>
@@ -65,6 +66,12 @@ int findInputDevice(RtAudio& audio) {
     return -1;
 }
 
+// RtAudio's messages end in a full stop; ours go on after them.
+std::string clause(std::string text) {
+    while (!text.empty() && (text.back() == '.' || text.back() == ' ' || text.back() == '\n')) text.pop_back();
+    return text;
+}
+
 std::string takeControlError() {
     std::string text;
     text.swap(tlsControlError);
@@ -76,7 +83,11 @@ std::string takeControlError() {
 struct ofRtAudioCallbacks {
     static int data(void* output, void* input, unsigned int nFrames, double, RtAudioStreamStatus, void* user) {
         auto* stream = static_cast<ofRtAudioSoundStream*>(user);
-        tlsAudioThreadStream = stream;
+        if (tlsAudioThreadStream != stream) {
+            // First block on this thread: name it for debuggers and thread lists.
+            tlsAudioThreadStream = stream;
+            pthread_setname_np(pthread_self(), ofRtAudioSoundStream::audioThreadName);
+        }
         (void)output;  // input-only stream
         stream->deliver(static_cast<float*>(input), nFrames);
         return 0;
@@ -106,7 +117,8 @@ void ofRtAudioSoundStream::listDevices() {
         try {
             RtAudio::DeviceInfo info = probe->getDeviceInfo(i);
             ofLogNotice(kModule) << api << " device " << i << ": \"" << info.name << "\" [in:" << info.inputChannels
-                                 << " out:" << info.outputChannels << "]" << (info.isDefaultInput ? " (default in)" : "")
+                                 << " out:" << info.outputChannels << "]"
+                                 << (info.isDefaultInput ? " (default in)" : "")
                                  << (info.isDefaultOutput ? " (default out)" : "");
         } catch (const std::exception& e) {
             ofLogNotice(kModule) << api << " device " << i << ": cannot be queried: " << e.what();
@@ -128,67 +140,80 @@ bool ofRtAudioSoundStream::setup(int nOutputChannels, int nInputChannels, int sa
     }
 
     std::lock_guard<std::mutex> control(controlMutex);
-    std::unique_ptr<RtAudio> system = openAudioSystem();
-    if (!system) {
+    std::unique_ptr<RtAudio> rtAudio = openAudioSystem();
+    if (!rtAudio) {
         ofLogError(kModule) << "no audio input device found (no sound server or card); running without sound input";
         return false;
     }
 
-    std::string deviceName;
+    std::string deviceName, problem;
+    int device = -1;
     try {
-        const int device = findInputDevice(*system);
-        if (device < 0) {
-            ofLogError(kModule) << "no audio input device found; running without sound input";
-            return false;
+        device = findInputDevice(*rtAudio);
+        if (device >= 0) {
+            deviceName = rtAudio->getDeviceInfo(static_cast<unsigned int>(device)).name;
+            problem = start(*rtAudio, device, nInputChannels, sampleRate, bufferSize, nBuffers);
         }
-        deviceId = device;
-        deviceName = system->getDeviceInfo(static_cast<unsigned int>(device)).name;
-
-        RtAudio::StreamParameters parameters;
-        parameters.deviceId = static_cast<unsigned int>(device);
-        parameters.nChannels = static_cast<unsigned int>(nInputChannels);
-        RtAudio::StreamOptions options;
-        options.numberOfBuffers = nBuffers > 0 ? static_cast<unsigned int>(nBuffers) : 0;
-        unsigned int frames = static_cast<unsigned int>(bufferSize);
-
-        // Everything the audio thread reads is in place before the stream can call back.
-        inputChannels = nInputChannels;
-        tickCount.store(0);
-        failed.store(false);
-        failureClaimed.store(false);
-        {
-            std::lock_guard<std::mutex> lock(watchMutex);
-            watchQuit = false;
-            watchFailure = false;
-        }
-        tlsControlError.clear();
-        system->openStream(nullptr, &parameters, RTAUDIO_FLOAT32, static_cast<unsigned int>(sampleRate), &frames,
-                           &ofRtAudioCallbacks::data, this, &options, &ofRtAudioCallbacks::error);
-        if (!system->isStreamOpen()) throw RtAudioError(takeControlError());
-        if (frames != static_cast<unsigned int>(bufferSize)) {
-            ofLogWarning(kModule) << "audio input \"" << deviceName << "\" delivers " << frames
-                                  << " frames per buffer instead of " << bufferSize;
-        }
-        delivering.store(true);
-        system->startStream();
-        if (!system->isStreamRunning()) throw RtAudioError(takeControlError());
-        running.store(true);
-        // A failure reported before the watcher starts is already noted when it does.
-        watcher = std::thread(&ofRtAudioSoundStream::watchForFailure, this);
     } catch (const std::exception& e) {
+        problem = e.what();
+    }
+    audio = std::move(rtAudio);
+    if (device < 0 && problem.empty()) {
+        ofLogError(kModule) << "no audio input device found; running without sound input";
+        audio.reset();
+        return false;
+    }
+    if (!problem.empty()) {
         ofLogError(kModule) << "cannot open audio input" << (deviceName.empty() ? "" : " \"" + deviceName + "\"")
-                            << ": " << e.what() << "; running without sound input";
+                            << ": " << clause(problem) << "; running without sound input";
         delivering.store(false);
         running.store(false);
-        audio = std::move(system);
         shutDownAudio();
         return false;
     }
-
-    audio = std::move(system);
     ofLogNotice(kModule) << "capturing from \"" << deviceName << "\": " << nInputChannels << " channel(s), "
                          << sampleRate << " Hz, " << bufferSize << " frames per buffer";
     return true;
+}
+
+// Opens and starts the stream on `rtAudio` (with controlMutex held); an empty result means it runs.
+// RtAudio reports some failures by exception and, once the error callback is set, others through it.
+std::string ofRtAudioSoundStream::start(RtAudio& rtAudio, int device, int nInputChannels, int sampleRate,
+                                        int bufferSize, int nBuffers) {
+    RtAudio::StreamParameters parameters;
+    parameters.deviceId = static_cast<unsigned int>(device);
+    parameters.nChannels = static_cast<unsigned int>(nInputChannels);
+    RtAudio::StreamOptions options;
+    options.numberOfBuffers = nBuffers > 0 ? static_cast<unsigned int>(nBuffers) : 0;
+    unsigned int frames = static_cast<unsigned int>(bufferSize);
+
+    // Everything the audio thread reads is in place before the stream can call back.
+    deviceId = device;
+    inputChannels = nInputChannels;
+    tickCount.store(0);
+    failed.store(false);
+    failureClaimed.store(false);
+    {
+        std::lock_guard<std::mutex> lock(watchMutex);
+        watchQuit = false;
+        watchFailure = false;
+    }
+    tlsControlError.clear();
+    rtAudio.openStream(nullptr, &parameters, RTAUDIO_FLOAT32, static_cast<unsigned int>(sampleRate), &frames,
+                      &ofRtAudioCallbacks::data, this, &options, &ofRtAudioCallbacks::error);
+    if (!rtAudio.isStreamOpen()) return takeControlError();
+    if (frames != static_cast<unsigned int>(bufferSize)) {
+        ofLogWarning(kModule) << "the audio input delivers " << frames << " frames per buffer instead of "
+                              << bufferSize;
+    }
+    delivering.store(true);
+    rtAudio.startStream();
+    if (!rtAudio.isStreamRunning()) return takeControlError();
+    running.store(true);
+    // A failure reported before the watcher starts is already noted when it does.
+    watcher = std::thread(&ofRtAudioSoundStream::watchForFailure, this);
+    pthread_setname_np(watcher.native_handle(), watcherThreadName);
+    return "";
 }
 
 void ofRtAudioSoundStream::setInput(ofBaseSoundInput* soundInput) {
@@ -245,7 +270,7 @@ void ofRtAudioSoundStream::watchForFailure() {
         watchWake.wait(lock, [this] { return watchQuit || watchFailure; });
         if (!watchFailure) return;
     }
-    ofLogError(kModule) << "audio input lost (" << failureText << "); sound input stopped";
+    ofLogError(kModule) << "audio input lost (" << clause(failureText) << "); sound input stopped";
     std::lock_guard<std::mutex> control(controlMutex);
     shutDownAudio();
     running.store(false);

@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 class RtAudio;
@@ -44,9 +45,15 @@ public:
     // Blocks delivered to an input since set-up.
     unsigned long long getTickCount() const { return tickCount.load(std::memory_order_relaxed); }
 
+    // Names of the stream's threads, as thread lists and debuggers show them.
+    static constexpr const char* audioThreadName = "ofSoundAudio";
+    static constexpr const char* watcherThreadName = "ofSoundWatch";
+
 private:
     friend struct ofRtAudioCallbacks;
 
+    std::string start(RtAudio& rtAudio, int device, int nInputChannels, int sampleRate, int bufferSize,
+                      int nBuffers);
     void deliver(float* samples, unsigned int nFrames);  // audio thread
     void streamFailed(const char* reason);               // audio thread, from RtAudio's error callback
     void waitForBlockInProgress() const;

@@ -18,7 +18,8 @@ export HOME="${HOME:-$runtime}"
 pulseaudio -n -F "$runtime/vsink.pa" --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
   --log-target=file:"$runtime/pulse.log" &
 pa=$!
-trap 'kill $pa 2>/dev/null; wait $pa 2>/dev/null; rm -rf "$runtime"' EXIT
+# The command may have stopped the server itself (a test of a server dying): clean up either way.
+trap 'kill $pa 2>/dev/null || true; wait $pa 2>/dev/null || true; rm -rf "$runtime"' EXIT
 for _ in $(seq 1 100); do
   pactl info >/dev/null 2>&1 && break
   kill -0 $pa 2>/dev/null || { echo "with-pulse: pulseaudio failed to start" >&2; cat "$runtime/pulse.log" >&2; exit 1; }
@@ -26,4 +27,6 @@ for _ in $(seq 1 100); do
 done
 pactl info >/dev/null 2>&1 || { echo "with-pulse: server did not answer" >&2; exit 1; }
 export VELLOMAR_PULSE_PID=$pa
-"$@"
+status=0
+"$@" || status=$?
+exit $status

@@ -1,0 +1,89 @@
+// Speed of the sound analysis per block and per frame:
+//   - the audio thread's work per 256-frame block (ofxEasyFft::audioReceived through the kit's entry);
+//     a block lasts 5.33 ms at 48 kHz;
+//   - the main thread's per-frame work: the FFT path alone (ofxEasyFft::update) against the whole
+//     BandAnalyzer::update at 32 and 96 bands; the difference is what the band statistics add. With no
+//     device the analyzer's input is silence, so compare it with the FFT path over silence (the polar
+//     conversion is cheaper on zeros); the FFT path over noise shows the cost on real sound.
+// No sound device is opened: every audio system is pointed at nothing.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "BandAnalyzer.h"
+#include "ofLog.h"
+#include "ofxEasyFft.h"
+#include "ofxFft.h"
+
+namespace {
+
+void withoutAudioDevices() {
+    setenv("PULSE_SERVER", "unix:/nonexistent/vellomar-no-server", 1);
+    setenv("JACK_DEFAULT_SERVER", "vellomar-no-server", 1);
+    setenv("ALSA_CONFIG_PATH", "/dev/null", 1);
+    ofSetLogLevel(OF_LOG_SILENT);
+}
+
+std::vector<float> noise(size_t count) {
+    std::vector<float> values(count);
+    unsigned state = 12345;
+    for (float& v : values) {
+        state = state * 1664525u + 1013904223u;
+        v = float(state >> 8) / float(1u << 24) - 0.5f;
+    }
+    return values;
+}
+
+void BM_AudioThreadBlock(benchmark::State& state) {
+    withoutAudioDevices();
+    ofxEasyFft fft;
+    fft.setup(16384, OF_FFT_WINDOW_HAMMING, OF_FFT_FFTW, 256, 48000);
+    fft.setUseNormalization(state.range(0) != 0);
+    std::vector<float> block = noise(256);
+    unsigned long long tick = 0;
+    for (auto _ : state) {
+        fft.audioIn(block.data(), 256, 1, 0, tick++);
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(state.range(0) ? "normalising" : "program setting (no normalising)");
+}
+BENCHMARK(BM_AudioThreadBlock)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Feeds a window of noise so the FFT works on realistic data.
+void fill(ofxEasyFft& fft) {
+    std::vector<float> samples = noise(16384);
+    fft.audioIn(samples.data(), 16384, 1, 0, 0);
+}
+
+void BM_FftPath(benchmark::State& state) {
+    withoutAudioDevices();
+    ofxEasyFft fft;
+    fft.setup(16384, OF_FFT_WINDOW_HAMMING, OF_FFT_FFTW, 256, 48000);
+    fft.setUseNormalization(false);
+    if (state.range(0)) fill(fft);
+    state.SetLabel(state.range(0) ? "noise" : "silence");
+    for (auto _ : state) {
+        fft.update();
+        benchmark::DoNotOptimize(fft.getBins().data());
+    }
+}
+BENCHMARK(BM_FftPath)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_BandAnalyzerUpdate(benchmark::State& state) {
+    withoutAudioDevices();
+    BandAnalyzer analyzer;
+    analyzer.setup();
+    analyzer.setNumBands(int(state.range(0)));
+    analyzer.startRecordingHistories();  // the debug overlay's case: all five histories kept
+    for (auto _ : state) {
+        analyzer.update();
+        benchmark::DoNotOptimize(analyzer.getMaxBandValue());
+    }
+}
+BENCHMARK(BM_BandAnalyzerUpdate)->Arg(32)->Arg(96)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

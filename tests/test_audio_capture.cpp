@@ -1,0 +1,304 @@
+// The real audio path: a private PulseAudio server (scripts/with-pulse.sh) whose default input is the
+// monitor of the virtual sink "vsink". The test plays into the sink with pacat and captures through the
+// kit's sound stream and the band statistics, as the program does. The server needs a second or two after
+// a stream opens before blocks flow, so every check polls with a generous deadline.
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <new>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BandAnalyzer.h"
+#include "ofBaseSoundInput.h"
+#include "ofSoundStream.h"
+#include "ofxEasyFft.h"
+#include "ofxFft.h"
+#include "test_audio_tsan.h"
+#include "test_capture_output.h"
+
+// Counts the allocations made on each thread, so the audio thread's own can be read from inside it.
+namespace {
+thread_local long threadAllocations = 0;
+void* allocate(std::size_t size) {
+    threadAllocations++;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+}  // namespace
+void* operator new(std::size_t size) { return allocate(size); }
+void* operator new[](std::size_t size) { return allocate(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kDeadline = std::chrono::seconds(30);
+
+// Calls `step` about once per frame until it returns true or the deadline passes.
+bool pollUntil(const std::function<bool()>& step) {
+    const auto end = Clock::now() + kDeadline;
+    while (Clock::now() < end) {
+        if (step()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+    return false;
+}
+
+// Plays a sine into the virtual sink through pacat for as long as it lives.
+class SinePlayer {
+public:
+    SinePlayer(double frequency, double amplitude) {
+        pipe = popen("pacat --playback --raw --format=float32le --rate=48000 --channels=1 --latency-msec=30 "
+                     "--device=vsink",
+                     "w");
+        if (!pipe) return;
+        writer = std::thread([this, frequency, amplitude] {
+            const double step = 2 * std::acos(-1.0) * frequency / 48000;
+            std::vector<float> chunk(480);
+            double phase = 0;
+            while (!stopping) {
+                for (float& sample : chunk) {
+                    sample = float(amplitude * std::sin(phase));
+                    phase = std::fmod(phase + step, 2 * std::acos(-1.0));
+                }
+                if (std::fwrite(chunk.data(), sizeof(float), chunk.size(), pipe) != chunk.size()) break;
+            }
+        });
+    }
+    ~SinePlayer() {
+        stopping = true;
+        if (writer.joinable()) writer.join();
+        if (pipe) pclose(pipe);
+    }
+    bool started() const { return pipe != nullptr; }
+
+private:
+    FILE* pipe = nullptr;
+    std::atomic<bool> stopping{false};
+    std::thread writer;
+};
+
+bool allZero(const std::vector<float>& values) {
+    return std::all_of(values.begin(), values.end(), [](float v) { return v == 0; });
+}
+
+TEST(AudioCapture, Sine440LandsInBandFourAndSilenceGivesZeroBands) {
+    BandAnalyzer analyzer;
+    analyzer.setup();
+    {
+        SinePlayer tone(440, 0.5);
+        ASSERT_TRUE(tone.started());
+        // 440 Hz is bin 150 of 8193; 32 bands over 14% of the bins are 35.84 bins wide: band 4.
+        int framesInBandFour = 0;
+        const bool heard = pollUntil([&] {
+            analyzer.update();
+            const bool loudInFour = analyzer.getMaxBandValue() > 50 && analyzer.getLoudestBand() == 4.0f;
+            framesInBandFour = loudInFour ? framesInBandFour + 1 : 0;
+            return framesInBandFour >= 30;
+        });
+        ASSERT_TRUE(heard) << "max band value " << analyzer.getMaxBandValue() << " in band "
+                           << analyzer.getLoudestBand();
+        const std::vector<float> bands = analyzer.getBands();
+        for (int b = 0; b < 32; b++) {
+            if (b < 3 || b > 5) {
+                EXPECT_LT(bands[b] * 20, bands[4]) << "band " << b;
+            }
+        }
+    }
+    // The player has stopped: once the ring has taken in a whole window of silence every band is zero.
+    const bool silent = pollUntil([&] {
+        analyzer.update();
+        return allZero(analyzer.getBands());
+    });
+    EXPECT_TRUE(silent) << "max band value " << analyzer.getMaxBandValue();
+    EXPECT_EQ(analyzer.getBands().size(), 32u);
+    EXPECT_EQ(analyzer.getMaxBandValue(), 0.0f);
+    EXPECT_EQ(analyzer.getLoudestBand(), 4.0f);  // kept from the tone
+}
+
+struct WatchedInput : ofBaseSoundInput {
+    std::atomic<long> blocks{0};
+    std::atomic<bool> closed{false};
+    std::atomic<long> blocksAfterClose{0};
+    std::atomic<int> wrongSize{0};
+    void audioReceived(float*, int bufferSize, int nChannels) override {
+        if (closed) blocksAfterClose++;
+        if (bufferSize != 256 || nChannels != 1) wrongSize++;
+        blocks++;
+    }
+};
+
+TEST(AudioCapture, NoBlockArrivesAfterCloseReturnsAndTheStreamReopens) {
+    ofSoundStream stream;
+    WatchedInput input;
+    for (int round = 0; round < 2; round++) {
+        SCOPED_TRACE(round);
+        input.closed = false;
+        const long before = input.blocks;
+        ASSERT_TRUE(stream.setup(0, 1, 48000, 256, 2));
+        stream.setInput(input);
+        EXPECT_TRUE(stream.isRunning());
+        ASSERT_TRUE(pollUntil([&] { return input.blocks - before >= 50; }));
+        stream.close();
+        input.closed = true;
+        const unsigned long long ticks = stream.getTickCount();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // several block periods
+        EXPECT_EQ(input.blocksAfterClose.load(), 0);
+        EXPECT_EQ(stream.getTickCount(), ticks);
+        EXPECT_FALSE(stream.isRunning());
+    }
+    EXPECT_EQ(input.wrongSize.load(), 0);
+}
+
+TEST(AudioCapture, StreamThatCannotOpenLogsOneErrorAndDeliversNothing) {
+    struct Case {
+        int channels, rate;
+    };
+    for (const Case& c : {Case{1, 1000000}, Case{300, 48000}}) {
+        SCOPED_TRACE(std::to_string(c.channels) + " channels at " + std::to_string(c.rate));
+        ofSoundStream stream;
+        WatchedInput input;
+        std::string errors;
+        {
+            StandardStreamsCapture output;
+            EXPECT_FALSE(stream.setup(0, c.channels, c.rate, 256, 2));
+            stream.setInput(input);
+            errors = output.stderrText();
+        }
+        EXPECT_EQ(errors.rfind("[error  ] ofSoundStream: cannot open audio input \"Monitor of VirtualSink\": ", 0), 0u)
+            << errors;
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+        EXPECT_FALSE(stream.isRunning());
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(input.blocks.load(), 0);
+        stream.close();
+    }
+}
+
+// The capture front end, instrumented: at the start of every block it reads how many allocations its own
+// thread has made, so the difference between two blocks covers the whole audio path in between (the
+// back end's loop, the kit's callback and ofxEasyFft::audioReceived).
+class AllocationWatchingCapture : public ofxEasyFft {
+public:
+    ~AllocationWatchingCapture() override { stream.close(); }
+
+    static constexpr long kWarmUpBlocks = 20;
+    std::atomic<long> blocks{0};
+    std::atomic<long> allocationsAfterWarmUp{0};
+
+    void audioReceived(float* input, int bufferSize, int nChannels) override {
+        const long block = blocks.load();
+        if (block == kWarmUpBlocks) baseline = threadAllocations;
+        if (block > kWarmUpBlocks) allocationsAfterWarmUp = threadAllocations - baseline;
+        ofxEasyFft::audioReceived(input, bufferSize, nChannels);
+        blocks++;
+    }
+
+private:
+    long baseline = 0;  // audio thread only
+};
+
+TEST(AudioCapture, AudioThreadAllocatesNothingAfterSetUp) {
+    AllocationWatchingCapture capture;
+    capture.setup(16384, OF_FFT_WINDOW_HAMMING, OF_FFT_FFTW, 256, 48000);
+    capture.setUseNormalization(true);
+    SinePlayer tone(1000, 0.3);
+    ASSERT_TRUE(pollUntil([&] {
+        capture.update();
+        return capture.blocks >= 400;
+    }));
+    EXPECT_EQ(capture.allocationsAfterWarmUp.load(), 0);
+}
+
+// Without a server. The audio libraries remember what they found earlier in a process, so the check runs
+// in a fresh copy of this program that cannot reach any server: no PULSE_SERVER, an empty runtime folder
+// and no autospawn, as on a machine with no sound set up.
+TEST(NoSoundServerChild, DISABLED_SetUpLogsOneErrorAndTheBandsStayZero) {
+    BandAnalyzer analyzer;
+    StandardStreamsCapture output;
+    analyzer.setup();
+    for (int frame = 0; frame < 10; frame++) analyzer.update();
+    const std::string errors = output.stderrText();
+    EXPECT_EQ(output.stdoutText(), "[notice ] ofSoundStream: no audio devices found\n");
+    EXPECT_EQ(errors.rfind("[error  ] ofSoundStream: no audio input device", 0), 0u) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_EQ(analyzer.getBands(), std::vector<float>(32, 0.0f));
+    EXPECT_EQ(analyzer.getMaxBandValue(), 0.0f);
+}
+
+// Runs one test of this program in a child process with the given environment; returns its exit status
+// and everything it printed.
+int runChildTest(const std::string& test, const std::vector<std::string>& environment, std::string& output) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    std::string program = "/proc/self/exe", filter = "--gtest_filter=" + test;
+    std::string disabled = "--gtest_also_run_disabled_tests";
+    std::vector<char*> argv = {program.data(), filter.data(), disabled.data(), nullptr};
+    std::vector<std::string> envCopy = environment;
+    std::vector<char*> envp;
+    for (std::string& entry : envCopy) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    pid_t child = -1;
+    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0) output.append(buffer, size_t(got));
+    close(pipeEnds[0]);
+    if (spawned != 0) return -1;
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(NoSoundServer, SetUpLogsOneErrorAndTheBandsStayZero) {
+    char folder[] = "/tmp/vellomar-no-pulse-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string runtime = folder, clientConfig = runtime + "-client.conf";
+    {
+        std::ofstream config(clientConfig);
+        config << "autospawn = no\n";
+    }
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; entry++) {
+        const std::string line = *entry;
+        if (line.rfind("PULSE_SERVER=", 0) == 0 || line.rfind("XDG_RUNTIME_DIR=", 0) == 0 ||
+            line.rfind("PULSE_CLIENTCONFIG=", 0) == 0) {
+            continue;
+        }
+        environment.push_back(line);
+    }
+    environment.push_back("XDG_RUNTIME_DIR=" + runtime);
+    environment.push_back("PULSE_CLIENTCONFIG=" + clientConfig);
+
+    std::string output;
+    const int status = runChildTest("NoSoundServerChild.*", environment, output);
+    std::remove(clientConfig.c_str());
+    rmdir(runtime.c_str());
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
+}
+
+}  // namespace
