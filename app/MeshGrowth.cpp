@@ -4,9 +4,9 @@
 #include <cstdint>
 
 #include "SoundMesh.h"
-#include "ofTime.h"
 #include "ofLog.h"
 #include "ofMath.h"
+#include "ofTime.h"
 
 namespace {
 
@@ -67,13 +67,17 @@ void SoundMesh::growSlice() {
     currentSlice.start = static_cast<uint32_t>(mesh.getNumVertices());
     currentSlice.timeIndex = timeIndex;
 
+    // Every band of the slice sees the same progress: c and "Max Mesh Length" do not change within it.
+    const float sliceProgress =
+        static_cast<float>(ofMap(static_cast<float>(c), 0, maxMeshLength, 0, kTwoPiF, false) / kTwoPi);
+    // Bands at k = 0, W, 2W, ... while k < n x W: none when either is 0 or below. k stays a valid int even
+    // for absurd widths from a settings file; the slice is then cut short.
     const int W = meshSpacingWidth;
-    const int64_t end = static_cast<int64_t>(n) * W;
-    // k stays a valid int even for absurd widths from a settings file; the slice is then cut short.
+    const int64_t end = n > 0 && W > 0 ? static_cast<int64_t>(n) * W : 0;
     for (int64_t k = 0; k < end && k <= INT_MAX; k += W) {
         const float v = frameBands[static_cast<size_t>(k / W)];
         const float h = normalize ? maxSpikeSize * v : ofMap(v, 0, maxVolume, 0, 1, false) * maxSpikeSize;
-        progress = static_cast<float>(ofMap(static_cast<float>(c), 0, maxMeshLength, 0, kTwoPiF, false) / kTwoPi);
+        progress = sliceProgress;
         const int kk = static_cast<int>(k);
         switch (selectType.get()) {
             case SHAPE_DISC: addDiscVertex(kk, h, c); break;
@@ -123,11 +127,26 @@ void SoundMesh::addVertexColor(int k, float /*height*/) {
     const float v = band >= 0 && static_cast<size_t>(band) < frameBands.size() ? frameBands[band] : 0.0f;
     const ofColor& quiet = quietColor.get();
     const ofColor& loud = loudColor.get();
-    const float top = maxVolume;
+    const float top = static_cast<float>(maxVolume.get());
+    float red, green, blue;
+    if (top != 0) {
+        // ofMap(v, 0, top, quiet, loud) for each channel with its one division shared: the same float
+        // operations in the same order, three times cheaper.
+        const float t = v / top;
+        auto channel = [t](unsigned char from, unsigned char to) {
+            return t * (static_cast<float>(to) - static_cast<float>(from)) + static_cast<float>(from);
+        };
+        red = channel(quiet.r, loud.r);
+        green = channel(quiet.g, loud.g);
+        blue = channel(quiet.b, loud.b);
+    } else {
+        // The kit's mapping reports the empty range and gives the quiet colour.
+        red = ofMap(v, 0, top, quiet.r, loud.r, false);
+        green = ofMap(v, 0, top, quiet.g, loud.g, false);
+        blue = ofMap(v, 0, top, quiet.b, loud.b, false);
+    }
     // Levels above "Max Volume" map past the loud colour; the 8-bit colour wraps them around.
-    const ofColor level(ofMap(v, 0, top, quiet.r, loud.r, false), ofMap(v, 0, top, quiet.g, loud.g, false),
-                        ofMap(v, 0, top, quiet.b, loud.b, false), 255);
-    mesh.addColor(ofFloatColor(level));
+    mesh.addColor(ofFloatColor(ofColor(red, green, blue, 255)));
 }
 
 int SoundMesh::effectiveFrameSkip() {

@@ -4,61 +4,59 @@
 #include <cmath>
 #include <cstdint>
 
+#include "ShapeFrame.h"
 #include "SoundMesh.h"
 #include "ofMath.h"
 
 namespace {
 const ofColor kWhite(255, 255, 255, 255);
+const ofColor kGrey200(200, 200, 200, 255);
+const ofColor kGrey150(150, 150, 150, 255);
+const ofColor kGrey100(100, 100, 100, 255);
+const ofColor kWavyLastEdge(0, 100, 179, 255);
+const ofColor kWavyLastFloor(100, 100, 179, 255);
+
+// Radius of band position k on the disc: band 0 sits about one slice width further out per turn, the
+// others W apart beyond it, so the slices wind outwards as a flat spiral whose turns lie side by side.
+// Worked in double precision and rounded once.
+float discRadius(float spinSpeed, int64_t n, int64_t W, float progress, int k) {
+    return static_cast<float>(static_cast<double>(spinSpeed) * static_cast<double>((n * W) / 2) *
+                                  static_cast<double>(progress) * 2.0 + k);
 }
 
-void SoundMesh::addDiscVertex(int k, float height, int c) {
-    const float a = sliceAngle(c);
-    const float sinA = std::sin(a), cosA = std::cos(a);
-    const int64_t n = bandAnalyzer.getNumBands();
-    const int64_t W = meshSpacingWidth;
-    // Band 0 sits at about one slice width per turn out from the centre, the others W apart beyond it:
-    // the slices wind outwards as a flat spiral whose turns lie side by side.
-    const float r = static_cast<float>(static_cast<double>(spinSpeed) * static_cast<double>((n * W) / 2) *
-                                           static_cast<double>(progress) * 2.0 + k);
-    const float heightScaled = height * spikeScaleFactor;
-    const float s = static_cast<float>(static_cast<double>(spinRadius) * static_cast<double>(radToSpike) *
-                                       static_cast<double>(heightScaled));
-    const float x = r * sinA, z = r * cosA;
-    const float floorY = -static_cast<float>(thickness);
+// Spike of height h on the disc: h x "Spike Scale Factor" in single precision, the rest in double.
+float discSpike(float spinRadius, float radToSpike, float height, float spikeScale) {
+    const float scaled = height * spikeScale;
+    return static_cast<float>(static_cast<double>(spinRadius) * static_cast<double>(radToSpike) *
+                              static_cast<double>(scaled));
+}
 
-    SliceEnds ends;
-    ends.firstFloor = ends.lastFloor = {x, floorY, z};
-    ends.firstEdge = ends.lastEdge = {x, s, z};
-    ends.firstFloorColor = ofColor(200, 200, 200, 255);
-    ends.firstEdgeColor = ofColor(100, 100, 100, 255);
-    ends.lastEdgeColor = ofColor(100, 100, 100, 255);
-    ends.lastFloorColor = ofColor(100, 100, 100, 255);
-    addBandWithEnds(k, height, height, {x, s, z}, ends);
+}  // namespace
+
+void SoundMesh::addDiscVertex(int k, float height, int c) {
+    const SliceTurn turn = sliceTurn(c);
+    const float r = discRadius(spinSpeed, bandAnalyzer.getNumBands(), meshSpacingWidth, progress, k);
+    const float s = discSpike(spinRadius, radToSpike, height, spikeScaleFactor);
+    const float x = r * turn.sinA, z = r * turn.cosA;
+    const float floorY = -static_cast<float>(thickness);
+    // Both ends of a disc slice sit on their band's ray: the edge at the band vertex, the floor below it.
+    addBandWithEnds(
+        k, height, height, {x, s, z}, [&] { return SliceEnd{{x, floorY, z}, {x, s, z}, kGrey200, kGrey100}; },
+        [&] { return SliceEnd{{x, floorY, z}, {x, s, z}, kGrey100, kGrey100}; });
 }
 
 void SoundMesh::addWavyDiscVertex(int k, float height, int c) {
-    const float a = sliceAngle(c);
-    const float sinA = std::sin(a), cosA = std::cos(a);
-    const int64_t n = bandAnalyzer.getNumBands();
-    const int64_t W = meshSpacingWidth;
-    const float r = static_cast<float>(static_cast<double>(spinSpeed) * static_cast<double>((n * W) / 2) *
-                                           static_cast<double>(progress) * 2.0 + k);
-    const float heightScaled = height * spikeScaleFactor;
-    const float s = static_cast<float>(static_cast<double>(spinRadius) * static_cast<double>(radToSpike) *
-                                       static_cast<double>(heightScaled));
-    // The floor and edges bob up and down slice by slice; the band vertices do not.
+    const SliceTurn turn = sliceTurn(c);
+    const float r = discRadius(spinSpeed, bandAnalyzer.getNumBands(), meshSpacingWidth, progress, k);
+    const float s = discSpike(spinRadius, radToSpike, height, spikeScaleFactor);
+    // The floor and the edges bob up and down slice by slice; the band vertices do not.
     const float wave = static_cast<float>(10.0 * std::sin(0.1 * static_cast<double>(timeIndex)));
-    const float x = r * sinA, z = r * cosA;
+    const float x = r * turn.sinA, z = r * turn.cosA;
     const float floorY = wave - static_cast<float>(thickness);
-
-    SliceEnds ends;
-    ends.firstFloor = ends.lastFloor = {x, floorY, z};
-    ends.firstEdge = ends.lastEdge = {x, s + wave, z};
-    ends.firstFloorColor = ofColor(200, 200, 200, 255);
-    ends.firstEdgeColor = ofColor(150, 150, 150, 255);
-    ends.lastEdgeColor = ofColor(0, 100, 179, 255);
-    ends.lastFloorColor = ofColor(100, 100, 179, 255);
-    addBandWithEnds(k, height, height, {x, s, z}, ends);
+    addBandWithEnds(
+        k, height, height, {x, s, z},
+        [&] { return SliceEnd{{x, floorY, z}, {x, s + wave, z}, kGrey200, kGrey150}; },
+        [&] { return SliceEnd{{x, floorY, z}, {x, s + wave, z}, kWavyLastFloor, kWavyLastEdge}; });
 }
 
 void SoundMesh::addPlaneVertex(int k, float /*height*/, int c) {
@@ -69,15 +67,17 @@ void SoundMesh::addPlaneVertex(int k, float /*height*/, int c) {
     const float s = maxSpikeSize * v * spikeScaleFactor;
     const float z = static_cast<float>(c);
     const float T = static_cast<float>(thickness);
-    const float endX = static_cast<float>(static_cast<int64_t>(bandAnalyzer.getNumBands()) * W);
-
-    SliceEnds ends;
-    ends.firstFloor = {-static_cast<float>(W), -T, z};
-    ends.firstEdge = {-static_cast<float>(W), 0, z};
-    ends.lastEdge = {endX, 0, z};
-    ends.lastFloor = {endX, -T, z};
-    ends.firstFloorColor = ends.firstEdgeColor = ends.lastEdgeColor = ends.lastFloorColor = kWhite;
-    addBandWithEnds(k, s, s, {static_cast<float>(k), s, z}, ends);
+    // The ends stand one band spacing beyond the outer bands, their edges on the plane y = 0.
+    addBandWithEnds(
+        k, s, s, {static_cast<float>(k), s, z},
+        [&] {
+            const float x = -static_cast<float>(W);
+            return SliceEnd{{x, -T, z}, {x, 0, z}, kWhite, kWhite};
+        },
+        [&] {
+            const float x = static_cast<float>(static_cast<int64_t>(bandAnalyzer.getNumBands()) * W);
+            return SliceEnd{{x, -T, z}, {x, 0, z}, kWhite, kWhite};
+        });
 }
 
 void SoundMesh::addStaffVertex(int k, float height, int c) {

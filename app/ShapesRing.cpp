@@ -5,35 +5,36 @@
 #include <cmath>
 #include <cstdint>
 
+#include "ShapeFrame.h"
 #include "SoundMesh.h"
-#include "ofTime.h"
 #include "ofMath.h"
+#include "ofTime.h"
 
-SoundMesh::Ring SoundMesh::ringAt(int c, float height) const {
-    const float a = sliceAngle(c);
-    const float R = spinRadius;
-    const float outer = 2.0f * R + (height * spikeScaleFactor) * (R * radToSpike);
-    const float floor = 2.0f * R - static_cast<float>(thickness);
-    return Ring{std::sin(a), std::cos(a), outer, floor};
+namespace {
+const ofColor kWhite(255, 255, 255, 255);
 }
 
-SoundMesh::SliceEnds SoundMesh::ringEnds(const Ring& ring, float xFirst, float xLast) {
-    const ofColor white(255, 255, 255, 255);
-    SliceEnds ends;
-    ends.firstFloor = ring.at(xFirst, ring.floor);
-    ends.firstEdge = ring.at(xFirst, ring.outer);
-    ends.lastEdge = ring.at(xLast, ring.outer);
-    ends.lastFloor = ring.at(xLast, ring.floor);
-    ends.firstFloorColor = ends.firstEdgeColor = ends.lastEdgeColor = ends.lastFloorColor = white;
-    return ends;
+SoundMesh::Ring SoundMesh::ringAt(int c, float height) {
+    const SliceTurn turn = sliceTurn(c);
+    const float R = spinRadius;
+    // The tube has radius about 2 x "Spin Radius"; spikes push the band surface out, the inner wall
+    // lies "Thickness" inside.
+    const float outer = 2.0f * R + (height * spikeScaleFactor) * (R * radToSpike);
+    const float floor = 2.0f * R - static_cast<float>(thickness);
+    return Ring{turn.sinA, turn.cosA, outer, floor};
+}
+
+SoundMesh::SliceEnd SoundMesh::ringEnd(const Ring& ring, float x) {
+    return SliceEnd{ring.at(x, ring.floor), ring.at(x, ring.outer), kWhite, kWhite};
 }
 
 void SoundMesh::addCircularVertex(int k, float height, int c) {
     const Ring ring = ringAt(c, height);
     const int W = meshSpacingWidth;
-    const float xLast = static_cast<float>(static_cast<int64_t>(bandAnalyzer.getNumBands()) * W);
-    addBandWithEnds(k, height, height, ring.at(static_cast<float>(k), ring.outer),
-                    ringEnds(ring, -static_cast<float>(W), xLast));
+    addBandWithEnds(
+        k, height, height, ring.at(static_cast<float>(k), ring.outer),
+        [&] { return ringEnd(ring, -static_cast<float>(W)); },
+        [&] { return ringEnd(ring, static_cast<float>(static_cast<int64_t>(bandAnalyzer.getNumBands()) * W)); });
 }
 
 void SoundMesh::addSpiralVertex(int k, float height, int c) {
@@ -42,9 +43,10 @@ void SoundMesh::addSpiralVertex(int k, float height, int c) {
     ring.outer = ring.outer - ofMap(progress, 0, 7, 0, ring.outer, false);
     ring.floor = ring.floor - ofMap(progress, 0, 7, 0, ring.floor, false);
     const int W = meshSpacingWidth;
-    const float xLast = static_cast<float>(static_cast<int64_t>(bandAnalyzer.getNumBands()) * W);
-    addBandWithEnds(k, height, height, ring.at(static_cast<float>(k), ring.outer),
-                    ringEnds(ring, -static_cast<float>(W), xLast));
+    addBandWithEnds(
+        k, height, height, ring.at(static_cast<float>(k), ring.outer),
+        [&] { return ringEnd(ring, -static_cast<float>(W)); },
+        [&] { return ringEnd(ring, static_cast<float>(static_cast<int64_t>(bandAnalyzer.getNumBands()) * W)); });
 }
 
 void SoundMesh::addSpireVertex(int k, float height, int c) {
@@ -52,41 +54,50 @@ void SoundMesh::addSpireVertex(int k, float height, int c) {
     Ring ring = ringAt(c, height);
     ring.outer = ring.outer - ofMap(progress, 0, 5, 0, ring.outer, false);
     ring.floor = ring.floor - ofMap(progress, 0, 5, 0, ring.floor, false);
-    const int W = meshSpacingWidth;
-    const float d = progress * static_cast<float>(static_cast<int64_t>(bandAnalyzer.getNumBands()) * W);
+    const float W = static_cast<float>(meshSpacingWidth.get());
+    const float d = progress * static_cast<float>(static_cast<int64_t>(bandAnalyzer.getNumBands()) * meshSpacingWidth);
     const float xBand = d + static_cast<float>(k);
-    addBandWithEnds(k, height, height, ring.at(xBand, ring.outer),
-                    ringEnds(ring, d - static_cast<float>(W), xBand + static_cast<float>(W)));
+    addBandWithEnds(
+        k, height, height, ring.at(xBand, ring.outer), [&] { return ringEnd(ring, d - W); },
+        [&] { return ringEnd(ring, xBand + W); });
 }
 
 void SoundMesh::addCurvyVertex(int k, float height, int c) {
-    // The whole slice swings along x with the clock, read anew for every vertex.
+    // The whole slice swings along x with the clock, read anew for every vertex appended.
     const Ring ring = ringAt(c, height);
     const float W = static_cast<float>(meshSpacingWidth.get());
     const float kf = static_cast<float>(k);
     auto swing = [] { return 500.0f * std::sin(ofGetElapsedTimef()); };
-    SliceEnds ends;
-    if (k == 0 && height != 0) {
-        ends.firstFloor = ring.at(swing() - W, ring.floor);
-        ends.firstEdge = ring.at(swing() - W, ring.outer);
-    }
-    const ofVec3f band = ring.at(swing() + kf, ring.outer);
-    const int64_t lastK = (static_cast<int64_t>(bandAnalyzer.getNumBands()) - 1) * meshSpacingWidth;
-    if (k == lastK && height != 0) {
-        ends.lastEdge = ring.at(swing() + kf + W, ring.outer);
-        ends.lastFloor = ring.at(swing() + kf + W, ring.floor);
-    }
-    ends.firstFloorColor = ends.firstEdgeColor = ends.lastEdgeColor = ends.lastFloorColor = ofColor(255, 255, 255, 255);
-    addBandWithEnds(k, height, height, band, ends);
+    addBandWithEnds(
+        k, height, height, ring.at(swing() + kf, ring.outer),
+        [&] {
+            SliceEnd end{};
+            end.floor = ring.at(swing() - W, ring.floor);
+            end.edge = ring.at(swing() - W, ring.outer);
+            end.floorColor = end.edgeColor = kWhite;
+            return end;
+        },
+        [&] {
+            SliceEnd end{};
+            end.edge = ring.at(swing() + kf + W, ring.outer);
+            end.floor = ring.at(swing() + kf + W, ring.floor);
+            end.floorColor = end.edgeColor = kWhite;
+            return end;
+        });
 }
 
 void SoundMesh::addSpringVertex(int k, float height, int c) {
-    // Each unit of progress moves the ring (n + 1) x W + 1 along x, so the turns stand apart like coils.
+    // Each unit of progress moves the ring (n + 1) x W + 1 along x, so the turns stand apart like coils;
+    // the last band's ends trail it by W - progress.
     const Ring ring = ringAt(c, height);
     const int64_t n = bandAnalyzer.getNumBands();
     const int64_t W = meshSpacingWidth;
     const float advance = static_cast<float>((n + 1) * W + 1) * progress;
-    const float lastX = static_cast<float>((n + 1) * W) * progress + static_cast<float>(k) + static_cast<float>(W);
-    addBandWithEnds(k, height, height, ring.at(advance + static_cast<float>(k), ring.outer),
-                    ringEnds(ring, advance - static_cast<float>(W), lastX));
+    addBandWithEnds(
+        k, height, height, ring.at(advance + static_cast<float>(k), ring.outer),
+        [&] { return ringEnd(ring, advance - static_cast<float>(W)); },
+        [&] {
+            return ringEnd(ring, static_cast<float>((n + 1) * W) * progress + static_cast<float>(k) +
+                                     static_cast<float>(W));
+        });
 }

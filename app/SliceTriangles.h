@@ -49,6 +49,20 @@ void addSliceTriangles(const SliceLayout& prev, const SliceLayout& cur, int n, A
     if (n < 0) n = 0;
     if (t <= 0 || prev.timeIndex != t - 1 || prev.bands != n || cur.bands != n) return;
     const int slots = n + 4;
+    auto full = [n](const SliceLayout& s) { return s.firstBase && s.lastBase && s.bands == n; };
+    if (full(prev) && full(cur)) {
+        // The usual case: every place present, place j at start + j. With t >= 2 the first quad comes once
+        // more, then the two triangles that close the strip from the last place back to the first (the
+        // bottom of the solid between the two floors).
+        const uint32_t p = prev.start, q = cur.start, S = static_cast<uint32_t>(slots);
+        if (t >= 2) {
+            for (uint32_t i : {p, p + 1, q, q, p + 1, q + 1, p, p + S - 1, q, p + S - 1, q + S - 1, q}) addIndex(i);
+        }
+        for (uint32_t j = 1; j < S; ++j) {
+            for (uint32_t i : {p + j - 1, p + j, q + j - 1, p + j, q + j, q + j - 1}) addIndex(i);
+        }
+        return;
+    }
     auto P = [&](int j) { return slotIndex(prev, j, n); };
     auto Q = [&](int j) { return slotIndex(cur, j, n); };
     auto triangle = [&](uint32_t a, uint32_t b, uint32_t c) {
@@ -57,9 +71,8 @@ void addSliceTriangles(const SliceLayout& prev, const SliceLayout& cur, int n, A
         addIndex(b);
         addIndex(c);
     };
+    // As the usual case, leaving out every triangle that touches an absent place.
     if (t >= 2) {
-        // The first quad once more, then the two triangles that close the strip from the last slot
-        // back to the first (the bottom of the solid between the two floors).
         triangle(P(0), P(1), Q(0));
         triangle(Q(0), P(1), Q(1));
         triangle(P(0), P(slots - 1), Q(0));

@@ -112,21 +112,29 @@ public:
     float progress = 0;
 
 private:
-    // The four base vertices of a slice, as one builder places them for the current band.
-    struct SliceEnds {
-        ofVec3f firstFloor, firstEdge, lastEdge, lastFloor;
-        ofColor firstFloorColor, firstEdgeColor, lastEdgeColor, lastFloorColor;
+    // One end of a slice: its floor vertex, displaced by "Thickness" from the band surface, and its edge
+    // vertex, where the band surface meets the end; each with its fixed colour.
+    struct SliceEnd {
+        ofVec3f floor, edge;
+        ofColor floorColor, edgeColor;
     };
 
-    // The common frame of every builder but "Staff": first band's base vertices (when k is 0 and the gate
-    // is not 0), the band vertex with its level colour, last band's base vertices (when k is the last
-    // band's position and the gate is not 0).
-    void addBandWithEnds(int k, float height, float gate, const ofVec3f& band, const SliceEnds& ends);
+    // The frame every builder but "Staff" follows (defined in ShapeFrame.h): at band position 0 the first
+    // end (floor, then edge), then the band vertex with its level colour, then at the last band position
+    // the last end (edge, then floor). An end is left out when the gate (the band's height, or for "Plane"
+    // its spike) is exactly 0. The ends are made by the callables only when they are appended.
+    template <class FirstEnd, class LastEnd>
+    void addBandWithEnds(int k, float height, float gate, const ofVec3f& band, FirstEnd firstEnd, LastEnd lastEnd);
     void addBandVertex(int k, float height, const ofVec3f& position);
     void addBaseVertex(const ofVec3f& position, const ofColor& color);
 
-    // Angle of slice position c around the shape's axis, in radians, "Spin Speed" applied.
-    float sliceAngle(int c) const;
+    // Sine and cosine of the angle of slice position c around the shape's axis ("Spin Speed" applied).
+    // Every band of a slice has the same angle, so the last pair is kept and reused while the angle is
+    // bit for bit the same.
+    struct SliceTurn {
+        float sinA = 0, cosA = 1;
+    };
+    SliceTurn sliceTurn(int c);
 
     // The circle a ring slice lies on: its angle and the radii of the band surface and the inner wall.
     struct Ring {
@@ -135,9 +143,9 @@ private:
         float floor;  // radius of the inner wall
         ofVec3f at(float x, float radius) const { return {x, radius * sinA, radius * cosA}; }
     };
-    Ring ringAt(int c, float height) const;
-    // Base vertices of a ring slice whose ends lie at xFirst and xLast (all white).
-    static SliceEnds ringEnds(const Ring& ring, float xFirst, float xLast);
+    Ring ringAt(int c, float height);
+    // An end of a ring slice at x: floor on the inner wall, edge on the band surface, both white.
+    static SliceEnd ringEnd(const Ring& ring, float x);
 
     // Guards for values that only a hand-edited settings file can give.
     int effectiveFrameSkip();
@@ -146,6 +154,13 @@ private:
     // The band values of the slice being grown, copied once per slice; the growth step, the colouring and
     // the "Plane" builder read them.
     std::vector<float> frameBands;
+
+    struct TurnCache {
+        bool valid = false;
+        float angle = 0;
+        SliceTurn turn;
+    };
+    TurnCache turnCache;
 
     // Where the previous and the current slice sit in the mesh, for joining them by triangles.
     SliceLayout previousSlice;

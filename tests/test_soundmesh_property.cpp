@@ -41,7 +41,7 @@ std::vector<float> spectrumWithSilentBands(std::mt19937& rng, int n, float fract
 
 TEST(SoundMeshProperty, IndicesStayInsideTheMeshAndColoursMatchVertices) {
     const int shapes[] = {-1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
-    const int bandCounts[] = {0, 1, 2, 8, 31, 32, 40, 96, 100};
+    const int bandCounts[] = {-2, 0, 1, 2, 8, 31, 32, 40, 96, 100};
     const int widths[] = {-3, 0, 1, 7, 20, 300};
     const int spacings[] = {-10, 0, 1, 10, 50};
     const int lengths[] = {-1, 0, 1, 2, 3, 7, 50, 200};

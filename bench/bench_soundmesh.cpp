@@ -1,0 +1,170 @@
+// SoundMesh::update per frame with a loud input, analysis included, at 32 and 96 bands; the analysis on its
+// own, the update with growth paused, and the growth step alone. Prints the growth's share of the frame's
+// analysis time (goal: at most 5%) and the memory of a full default mesh.
+//
+// The audio devices are hidden, so the one block fed at the start is the input of every frame. The shares
+// are worked out from CPU time (medians of interleaved repetitions), which a busy machine disturbs less.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "SoundMesh.h"
+#include "ofLog.h"
+#include "ofTimeControl.h"
+
+namespace {
+
+constexpr int kFftSize = 16384;
+
+std::vector<float> loudNoise() {
+    std::vector<float> x(kFftSize);
+    unsigned s = 12345;
+    for (float& v : x) {
+        s = s * 1664525u + 1013904223u;
+        v = 0.5f * (float(s >> 8) / float(1u << 23) - 1.0f);
+    }
+    return x;
+}
+
+// A set-up SoundMesh at `bands` bands, sampling every frame, fed a loud block.
+std::unique_ptr<SoundMesh> makeMesh(int bands) {
+    auto sm = std::make_unique<SoundMesh>();
+    sm->setup();
+    sm->sampleFrameSkip = 1;
+    sm->numFftBins = bands;
+    std::vector<float> block = loudNoise();
+    sm->bandAnalyzer.getEasyFft().audioIn(block.data(), kFftSize, 1, 0, 0);
+    sm->update();  // hands the band count over
+    sm->update();  // resets for it and grows the first slice
+    return sm;
+}
+
+class RecordingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            const std::string name = run.run_name.str();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                times[name] = run.GetAdjustedCPUTime() * unitSeconds(run.time_unit);
+                fromMedian.insert(name);
+            } else if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !fromMedian.count(name)) {
+                times[name] = run.cpu_accumulated_time / double(run.iterations);
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    double time(const std::string& name) const {
+        auto it = times.find(name);
+        return it == times.end() ? -1 : it->second;
+    }
+
+private:
+    static double unitSeconds(benchmark::TimeUnit unit) {
+        switch (unit) {
+            case benchmark::kNanosecond: return 1e-9;
+            case benchmark::kMicrosecond: return 1e-6;
+            case benchmark::kMillisecond: return 1e-3;
+            default: return 1;
+        }
+    }
+    std::map<std::string, double> times;
+    std::set<std::string> fromMedian;
+};
+
+void printShare(const RecordingReporter& r, int bands) {
+    const std::string b = "/" + std::to_string(bands);
+    const double analysis = r.time("analysis" + b), grow = r.time("grow_slice" + b);
+    const double growing = r.time("update_growing" + b), paused = r.time("update_paused" + b);
+    if (analysis <= 0 || grow <= 0 || growing <= 0 || paused <= 0) return;  // filtered out
+    std::printf("%2d bands: analysis %.1f us, update growing %.1f us, paused %.1f us, growth step %.2f us\n", bands,
+                analysis * 1e6, growing * 1e6, paused * 1e6, grow * 1e6);
+    std::printf("          growth / analysis: %.2f%% (growth step alone), %.2f%% (update growing - paused)\n",
+                100 * grow / analysis, 100 * (growing - paused) / analysis);
+}
+
+void printFullMeshMemory() {
+    // A full run at the defaults: "Max Mesh Length" 10000, 32 bands, so 9999 slices of 36 vertices.
+    auto sm = makeMesh(32);
+    sm->reset();
+    for (int i = 0; i < 9999; ++i) sm->update();
+    const ofMesh& mesh = sm->mesh;
+    const size_t v = mesh.getNumVertices(), c = mesh.getNumColors(), n = mesh.getNumIndices();
+    const size_t data = v * sizeof(ofVec3f) + c * sizeof(ofFloatColor) + n * sizeof(ofIndexType);
+    const size_t held = mesh.getVertices().capacity() * sizeof(ofVec3f) +
+                        mesh.getColors().capacity() * sizeof(ofFloatColor) +
+                        mesh.getIndices().capacity() * sizeof(ofIndexType);
+    std::printf("full default mesh: %zu vertices, %zu colours, %zu indices: %.1f MB of data, %.1f MB allocated\n", v,
+                c, n, data / 1e6, held / 1e6);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<char*> args(argv, argv + argc);
+    char repetitions[] = "--benchmark_repetitions=5";
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    char aggregates[] = "--benchmark_report_aggregates_only=true";
+    args.insert(args.begin() + 1, {repetitions, interleave, aggregates});
+    argc = int(args.size());
+    argv = args.data();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+    setenv("PULSE_SERVER", "unix:/nonexistent/vellomar-no-server", 1);
+    setenv("JACK_DEFAULT_SERVER", "vellomar-no-server", 1);
+    setenv("ALSA_CONFIG_PATH", "/dev/null", 1);
+    ofSetLogLevel(OF_LOG_FATAL_ERROR);  // the missing sound device
+    ofTimeControl::setFrameNum(0);
+
+    std::map<int, std::unique_ptr<SoundMesh>> meshes;
+    for (int bands : {32, 96}) meshes[bands] = makeMesh(bands);
+
+    for (int bands : {32, 96}) {
+        SoundMesh& sm = *meshes[bands];
+        const std::string b = "/" + std::to_string(bands);
+        benchmark::RegisterBenchmark(("analysis" + b).c_str(), [&sm](benchmark::State& state) {
+            for (auto _ : state) {
+                sm.bandAnalyzer.update();
+                benchmark::ClobberMemory();
+            }
+        });
+        benchmark::RegisterBenchmark(("update_growing" + b).c_str(), [&sm](benchmark::State& state) {
+            sm.pauseMesh = false;
+            for (auto _ : state) {
+                sm.update();
+                benchmark::ClobberMemory();
+            }
+        });
+        benchmark::RegisterBenchmark(("update_paused" + b).c_str(), [&sm](benchmark::State& state) {
+            sm.pauseMesh = true;
+            for (auto _ : state) {
+                sm.update();
+                benchmark::ClobberMemory();
+            }
+            sm.pauseMesh = false;
+        });
+        // The growth step on its own over the last analysed bands: one slice per call.
+        benchmark::RegisterBenchmark(("grow_slice" + b).c_str(), [&sm](benchmark::State& state) {
+            for (auto _ : state) {
+                sm.growSlice();
+                benchmark::ClobberMemory();
+            }
+        });
+    }
+
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n");
+    for (int bands : {32, 96}) printShare(reporter, bands);
+    printFullMeshMemory();
+
+    benchmark::Shutdown();
+    return 0;
+}
