@@ -89,7 +89,10 @@ void BandAnalyzer::computeBands(std::vector<float>& bins, float percentage, int 
         float sum = 0;
         for (int j = first; j < binCount && static_cast<float>(j) < end; ++j) sum += bins[j] * kBinScale;
 
-        const float weight = std::pow(static_cast<float>(b), exponentCurve) / static_cast<float>(count) + 1.0f;
+        // b to the power 1 is b itself: skip the power function in the program's (only) setting.
+        const float position = static_cast<float>(b);
+        const float curved = exponentCurve == 1.0f ? position : std::pow(position, exponentCurve);
+        const float weight = curved / static_cast<float>(count) + 1.0f;
         bands[b] = width != 0 ? std::fabs(sum / width * weight) : 0.0f;
         if (bands[b] > maxBandValue) {
             maxBandValue = bands[b];

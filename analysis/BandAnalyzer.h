@@ -51,7 +51,7 @@ public:
     // Mean of the whole largest-level history minus the mean of its older half; also kept in `delta`.
     float computeDelta();
 
-    // Level of the bin nearest the frequency (bins taken to span 0..22100 Hz), scaled onto 0..1 over the
+    // Level of the bin holding the frequency (bins taken to span 0..22100 Hz), scaled onto 0..1 over the
     // average largest level.
     float getLevelAtFrequency(float frequency);
 

@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "BandAnalyzer.h"
@@ -83,6 +84,33 @@ void BM_BandAnalyzerUpdate(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BandAnalyzerUpdate)->Arg(32)->Arg(96)->Unit(benchmark::kMicrosecond);
+
+// The band computation alone, over a noise spectrum, with its histories kept (up to 200 values, as the
+// update keeps them by default).
+void BM_BandComputation(benchmark::State& state) {
+    std::vector<float> bins = noise(8193);
+    for (float& b : bins) b = b * b * 1e-3f;
+    const int bands = int(state.range(0));
+    auto fresh = [] {
+        auto analyzer = std::make_unique<BandAnalyzer>();
+        analyzer->setExponentCurve(1.0f);
+        analyzer->startRecordingHistories();
+        return analyzer;
+    };
+    std::unique_ptr<BandAnalyzer> analyzer = fresh();
+    int computed = 0;
+    for (auto _ : state) {
+        if (++computed == 200) {
+            state.PauseTiming();
+            analyzer = fresh();
+            computed = 0;
+            state.ResumeTiming();
+        }
+        analyzer->computeBands(bins, 0.14f, bands);
+        benchmark::DoNotOptimize(analyzer->getMaxBandValue());
+    }
+}
+BENCHMARK(BM_BandComputation)->Arg(32)->Arg(96)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
