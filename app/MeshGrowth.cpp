@@ -105,8 +105,9 @@ void SoundMesh::growSlice() {
 }
 
 void SoundMesh::addSliceIndices() {
-    addSliceTriangles(previousSlice, currentSlice, bandAnalyzer.getNumBands(),
-                      [this](uint32_t index) { mesh.addIndex(index); });
+    sliceIndices.clear();
+    appendSliceTriangles(previousSlice, currentSlice, bandAnalyzer.getNumBands(), sliceIndices);
+    mesh.addIndices(sliceIndices);
 }
 
 void SoundMesh::reset() {

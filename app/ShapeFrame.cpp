@@ -7,12 +7,13 @@
 #include "ofMath.h"
 
 SoundMesh::SliceTurn SoundMesh::sliceTurn(int c) {
-    // A full run of the time index turns the slice about "Space btwn time pts" x "Spin Speed" times.
-    const float angle = ofMap(static_cast<float>(c), 0, maxMeshLength, 0, 6.2831855f, false) * spinSpeed;
-    if (!turnCache.valid || std::memcmp(&angle, &turnCache.angle, sizeof angle) != 0) {
-        turnCache.valid = true;
-        turnCache.angle = angle;
-        turnCache.turn = SliceTurn{std::sin(angle), std::cos(angle)};
+    const int length = maxMeshLength;
+    const float speed = spinSpeed;
+    if (!turnCache.valid || c != turnCache.c || length != turnCache.length ||
+        std::memcmp(&speed, &turnCache.speed, sizeof speed) != 0) {
+        // A full run of the time index turns the slice about "Space btwn time pts" x "Spin Speed" times.
+        const float angle = ofMap(static_cast<float>(c), 0, static_cast<float>(length), 0, 6.2831855f, false) * speed;
+        turnCache = TurnCache{true, c, length, speed, SliceTurn{std::sin(angle), std::cos(angle)}};
     }
     return turnCache.turn;
 }

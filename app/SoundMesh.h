@@ -129,8 +129,8 @@ private:
     void addBaseVertex(const ofVec3f& position, const ofColor& color);
 
     // Sine and cosine of the angle of slice position c around the shape's axis ("Spin Speed" applied).
-    // Every band of a slice has the same angle, so the last pair is kept and reused while the angle is
-    // bit for bit the same.
+    // Every band of a slice has the same angle, so the last pair is kept and reused while c, "Max Mesh
+    // Length" and "Spin Speed" stay the same.
     struct SliceTurn {
         float sinA = 0, cosA = 1;
     };
@@ -157,14 +157,17 @@ private:
 
     struct TurnCache {
         bool valid = false;
-        float angle = 0;
+        int c = 0, length = 0;
+        float speed = 0;
         SliceTurn turn;
     };
     TurnCache turnCache;
 
-    // Where the previous and the current slice sit in the mesh, for joining them by triangles.
+    // Where the previous and the current slice sit in the mesh, for joining them by triangles, and the
+    // triangles of the newest join on their way into the mesh.
     SliceLayout previousSlice;
     SliceLayout currentSlice;
+    std::vector<ofIndexType> sliceIndices;
 
     // The last out-of-range value each guard has logged, so that a bad value is reported once.
     int loggedFrameSkip = 1;

@@ -1,6 +1,6 @@
 // SoundMesh::update per frame with a loud input, analysis included, at 32 and 96 bands; the analysis on its
-// own, the update with growth paused, and the growth step alone. Prints the growth's share of the frame's
-// analysis time (goal: at most 5%) and the memory of a full default mesh.
+// own, the update with growth paused, and the growth step alone. Prints what growing a slice adds to the
+// frame's analysis time (goal: at most 5%) and the memory of a full default mesh.
 //
 // The audio devices are hidden, so the one block fed at the start is the input of every frame. The shares
 // are worked out from CPU time (medians of interleaved repetitions), which a busy machine disturbs less.
@@ -82,11 +82,12 @@ void printShare(const RecordingReporter& r, int bands) {
     const std::string b = "/" + std::to_string(bands);
     const double analysis = r.time("analysis" + b), grow = r.time("grow_slice" + b);
     const double growing = r.time("update_growing" + b), paused = r.time("update_paused" + b);
-    if (analysis <= 0 || grow <= 0 || growing <= 0 || paused <= 0) return;  // filtered out
-    std::printf("%2d bands: analysis %.1f us, update growing %.1f us, paused %.1f us, growth step %.2f us\n", bands,
-                analysis * 1e6, growing * 1e6, paused * 1e6, grow * 1e6);
-    std::printf("          growth / analysis: %.2f%% (growth step alone), %.2f%% (update growing - paused)\n",
-                100 * grow / analysis, 100 * (growing - paused) / analysis);
+    if (analysis <= 0 || grow <= 0) return;  // filtered out
+    std::printf("%2d bands: analysis %.1f us, growth step %.2f us: growing a slice adds %.2f%% to the analysis\n",
+                bands, analysis * 1e6, grow * 1e6, 100 * grow / analysis);
+    // The difference of the two whole-frame figures holds the same growth but drowns in the analysis' spread.
+    if (growing > 0 && paused > 0)
+        std::printf("          update per frame: %.1f us growing, %.1f us paused\n", growing * 1e6, paused * 1e6);
 }
 
 void printFullMeshMemory() {

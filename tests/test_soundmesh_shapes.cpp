@@ -325,6 +325,14 @@ TEST(SoundMeshShapes, AnEndWithHeightZeroGetsNoBaseVertices) {
     rig.growFromSpectrum(withSilent(true, false));
     EXPECT_EQ(rig.sm.mesh.getVertex(0).y, 0.0f);
     EXPECT_EQ(ofColor(rig.sm.mesh.getColor(32)), ofColor(100, 100, 100));  // last band's edge
+
+    // On a ring a silent band sits at exactly twice "Spin Radius".
+    rig.sm.reset();
+    rig.sm.selectType = SHAPE_CIRCULAR;
+    rig.growFromSpectrum(withSilent(true, false));
+    const ofVec3f band0 = rig.sm.mesh.getVertex(0);
+    EXPECT_EQ(band0.x, 0.0f);
+    EXPECT_NEAR(std::hypot(band0.y, band0.z), 1400.0, 1e-3);
 }
 
 TEST(SoundMeshShapes, OneBandAppendsFloorEdgeBandEdgeFloor) {

@@ -12,9 +12,10 @@ namespace {
 using Indices = std::vector<uint32_t>;
 
 Indices join(const SliceLayout& prev, const SliceLayout& cur, int n) {
-    Indices out;
-    addSliceTriangles(prev, cur, n, [&](uint32_t i) { out.push_back(i); });
-    return out;
+    Indices out = {7, 7, 7};  // appended after what the vector holds
+    appendSliceTriangles(prev, cur, n, out);
+    EXPECT_EQ(Indices(out.begin(), out.begin() + 3), (Indices{7, 7, 7}));
+    return Indices(out.begin() + 3, out.end());
 }
 
 SliceLayout fullSlice(int n, int t) {
