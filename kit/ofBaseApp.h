@@ -1,12 +1,14 @@
 #pragma once
 // The application base class: the run loop calls these; every one does nothing unless overridden.
+// Being a sound input too, an app can be handed to a sound stream.
 
+#include "ofBaseSoundInput.h"
 #include "ofEvents.h"
 
-class ofBaseApp {
+class ofBaseApp : public ofBaseSoundInput {
 public:
     ofBaseApp() = default;
-    virtual ~ofBaseApp() = default;
+    ~ofBaseApp() override = default;
 
     virtual void setup() {}
     virtual void update() {}
