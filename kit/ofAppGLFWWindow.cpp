@@ -27,12 +27,16 @@ struct WindowState {
     bool pendingRepeat = false;
     std::map<int, unsigned int> typedByScancode;
     int buttonHeld = -1;  // the last pressed button still held, for drags
+    // The pointer as the motion events so far left it. Asking GLFW instead would query the pointer's
+    // position now, which is wrong for events still in the queue behind later motion.
+    double cursorX = 0, cursorY = 0;
 };
 WindowState state;
 
 void onGlfwError(int code, const char* description) {
     state.lastGlfwError = description ? description : "unknown error";
-    ofLogError("ofAppGLFWWindow") << "GLFW error " << code << ": " << state.lastGlfwError;
+    // While opening, the failure is reported once with what was being done; later errors as they come.
+    if (state.window) ofLogError("ofAppGLFWWindow") << "GLFW error " << code << ": " << state.lastGlfwError;
 }
 
 // Keys that type no character, as kit key codes; 0 for keys that type one.
@@ -111,6 +115,8 @@ void onChar(GLFWwindow* /*window*/, unsigned int codepoint) {
 }
 
 void onCursorPos(GLFWwindow* /*window*/, double x, double y) {
+    state.cursorX = x;
+    state.cursorY = y;
     if (state.buttonHeld >= 0) {
         ofNotify::mouseDragged(static_cast<float>(x), static_cast<float>(y), state.buttonHeld);
     } else {
@@ -118,9 +124,8 @@ void onCursorPos(GLFWwindow* /*window*/, double x, double y) {
     }
 }
 
-void onMouseButton(GLFWwindow* window, int glfwButton, int action, int /*mods*/) {
-    double x = 0, y = 0;
-    glfwGetCursorPos(window, &x, &y);
+void onMouseButton(GLFWwindow* /*window*/, int glfwButton, int action, int /*mods*/) {
+    const double x = state.cursorX, y = state.cursorY;
     const int button = mouseButton(glfwButton);
     if (action == GLFW_PRESS) {
         state.buttonHeld = button;
@@ -143,12 +148,10 @@ void onWindowSize(GLFWwindow* /*window*/, int width, int height) {
 
 void onCursorEnter(GLFWwindow* /*window*/, int entered) { ofNotify::windowEntered(entered ? 1 : 0); }
 
-void onDrop(GLFWwindow* window, int count, const char** paths) {
+void onDrop(GLFWwindow* /*window*/, int count, const char** paths) {
     ofDragInfo info;
     for (int i = 0; i < count; ++i) info.files.emplace_back(paths[i]);
-    double x = 0, y = 0;
-    glfwGetCursorPos(window, &x, &y);
-    info.position = ofVec3f(static_cast<float>(x), static_cast<float>(y), 0);
+    info.position = ofVec3f(static_cast<float>(state.cursorX), static_cast<float>(state.cursorY), 0);
     ofNotify::fileDropped(info);
 }
 
@@ -212,6 +215,7 @@ bool open(int width, int height, int mode) {
     glGetError();  // GLEW may leave an error behind on some drivers
     state.window = w;
     glfwGetWindowSize(w, &state.width, &state.height);
+    glfwGetCursorPos(w, &state.cursorX, &state.cursorY);
     glfwSwapInterval(state.verticalSync ? 1 : 0);
     glfwSetInputMode(w, GLFW_CURSOR, state.cursorVisible ? GLFW_CURSOR_NORMAL : GLFW_CURSOR_HIDDEN);
     installCallbacks(w);
