@@ -114,6 +114,12 @@ void ofEasyCam::onMouseReleased(const ofMouseEventArgs& a) {
 
 void ofEasyCam::onUpdate() {
     if (!mouseInputEnabled || drag == Drag::None) return;
+    // The release may have gone to a listener before the camera (a panel under the pointer): the button
+    // state still tells that the drag is over.
+    if (!ofGetMousePressed(drag == Drag::Left ? OF_MOUSE_BUTTON_LEFT : OF_MOUSE_BUTTON_RIGHT)) {
+        drag = Drag::None;
+        return;
+    }
     const float x = static_cast<float>(ofGetMouseX()), y = static_cast<float>(ofGetMouseY());
     const float dx = x - lastMouseX, dy = y - lastMouseY;
     lastMouseX = x;

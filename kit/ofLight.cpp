@@ -50,6 +50,9 @@ void ofLight::enable() {
     glLightfv(light, GL_POSITION, p);
     glEnable(light);
     glEnable(GL_LIGHTING);
+    // Lit things keep the colours they are drawn in (ofSetColor, vertex colours) as their surface colour.
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    glEnable(GL_COLOR_MATERIAL);
 }
 
 void ofLight::disable() {
@@ -59,7 +62,10 @@ void ofLight::disable() {
         taken[lightIndex] = false;
         bool anyOn = false;
         for (bool t : taken) anyOn = anyOn || t;
-        if (!anyOn) glDisable(GL_LIGHTING);
+        if (!anyOn) {
+            glDisable(GL_LIGHTING);
+            glDisable(GL_COLOR_MATERIAL);
+        }
     }
     lightIndex = -1;
 }

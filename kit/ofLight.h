@@ -1,6 +1,7 @@
 #pragma once
-// A fixed-function OpenGL light. The setters store values; enable() switches the light on with them
-// (lighting then applies to everything drawn until disable()).
+// A fixed-function OpenGL light. The setters store values; enable() switches the light on with them:
+// lighting then applies to everything drawn until disable(), with the colours things are drawn in as
+// their surface colour (an ofMaterial adds its emissive and specular parts).
 
 #include "ofColor.h"
 #include "ofVec3f.h"

@@ -113,6 +113,8 @@ TEST(EasyCamGestures, NoOrbitWhenTheDragStartsWhereItMustNot) {
     bool claimPresses = false;
     ofEventListener claim = ofEvents().mousePressed.newListener([&](ofMouseEventArgs&) { return claimPresses; },
                                                                 OF_EVENT_ORDER_BEFORE_APP);
+    ofEventListener claimRelease = ofEvents().mouseReleased.newListener(
+        [&](ofMouseEventArgs&) { return claimPresses; }, OF_EVENT_ORDER_BEFORE_APP);
     const auto s = runScript(
         cam,
         {
@@ -135,10 +137,17 @@ TEST(EasyCamGestures, NoOrbitWhenTheDragStartsWhereItMustNot) {
             {20, xdo("mousemove 200 120 mousedown 1")},
             {22, xdo("mousemove 240 120")},
             {24, xdo("mouseup 1")},
+            // A drag whose release a listener before the camera takes still ends with the release.
+            {26, xdo("mousemove 200 120 mousedown 1")},
+            {28, [&] { claimPresses = true; }},
+            {29, xdo("mouseup 1")},
+            {31, [&] { claimPresses = false; }},
+            {32, xdo("mousemove 260 160")},
         },
         ofRectangle(160, 0, 160, 240));
     ofSetUiMouseCaptureQuery(nullptr);
     const float d = kStartDistance;
     expectNear(s.at(19).position, {0, 0, d}, 1e-3f, "no drag may have turned the view");
     EXPECT_GT(std::fabs(s.at(25).position.x), d * 0.3f) << "a drag inside the viewport orbits";
+    expectNear(s.at(35).position, s.at(30).position, 1e-4f, "moves after the claimed release turn nothing");
 }

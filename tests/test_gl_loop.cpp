@@ -1,7 +1,9 @@
 // The run loop and input, in a real window driven by real X input (xdotool).
 
+#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -13,6 +15,7 @@
 #include "ofAppGLFWWindow.h"
 #include "ofEvents.h"
 #include "ofGLContext.h"
+#include "ofGraphics.h"
 #include "ofTime.h"
 
 namespace {
@@ -207,4 +210,85 @@ TEST(Input, MouseButtonsPositionsAndDrags) {
     EXPECT_EQ(appMouseX, 120);
     EXPECT_EQ(appMouseY, 110);
     EXPECT_FALSE(ofGetMousePressed());
+}
+
+namespace {
+// Stands in for a UI library that takes GLFW input itself (as Dear ImGui's GLFW back end does): its
+// callbacks run first and pass every event on to the ones installed before them.
+std::vector<std::string>* uiLog = nullptr;
+GLFWkeyfun previousKey = nullptr;
+GLFWmousebuttonfun previousButton = nullptr;
+void uiKey(GLFWwindow* w, int key, int scancode, int action, int mods) {
+    uiLog->push_back("ui key");
+    if (previousKey) previousKey(w, key, scancode, action, mods);
+}
+void uiButton(GLFWwindow* w, int button, int action, int mods) {
+    uiLog->push_back("ui button");
+    if (previousButton) previousButton(w, button, action, mods);
+}
+}  // namespace
+
+TEST(PanelHooks, ChainedGlfwCallbacksSeeInputFirstAndDrawListenersDrawOverTheApp) {
+    std::vector<std::string> log;
+    uiLog = &log;
+    ofColor overlayPixel;
+    ofSetupOpenGL(320, 240, OF_WINDOW);
+    auto app = std::make_shared<ScriptedApp>();
+    app->onSetup = [] {
+        GLFWwindow* window = ofGetGLFWWindow();
+        ASSERT_NE(window, nullptr);
+        previousKey = glfwSetKeyCallback(window, uiKey);
+        previousButton = glfwSetMouseButtonCallback(window, uiButton);
+    };
+    app->onKeyPressed = [&](int k) { log.push_back("app key " + std::to_string(k)); };
+    app->onMousePressed = [&](int, int, int) { log.push_back("app button"); };
+    app->onDraw = [] {
+        ofSetColor(255, 0, 0);
+        ofRect(0, 0, 50, 50);
+    };
+    // Drawn after the app's draw, over it.
+    ofEventListener overlay = ofEvents().draw.newListener([&](ofEventArgs&) {
+        ofSetColor(0, 0, 255);
+        ofRect(10, 10, 10, 10);
+        overlayPixel = readBackBuffer().at(15, 15);
+    });
+    app->onUpdate = [&] {
+        if (ofGetFrameNum() == 2) runCommand("xdotool mousemove 100 100 key x click 1");
+        if (ofGetFrameNum() == 4) closeWindowAfterThisFrame();
+    };
+    ofRunApp(app);
+    uiLog = nullptr;
+    // Key press (with its character) and release, then button press and release.
+    EXPECT_EQ(log, (std::vector<std::string>{"ui key", "app key 120", "ui key", "ui button", "app button", "ui button"}));
+    EXPECT_EQ(overlayPixel, ofColor(0, 0, 255));
+}
+
+TEST(Window, ResizingReachesTheAppAndTheNextFramesView) {
+    std::vector<std::pair<int, int>> resized;
+    ofRectangle viewport;
+    int width = 0, height = 0;
+    ofSetupOpenGL(320, 240, OF_WINDOW);
+    auto app = std::make_shared<ScriptedApp>();
+    ofEventListener onResize = ofEvents().windowResized.newListener(
+        [&](ofResizeEventArgs& a) { resized.emplace_back(a.width, a.height); });
+    app->onUpdate = [&] {
+        if (ofGetFrameNum() == 2) runCommand("xdotool search --sync --name '^Vellomar' windowsize --sync 400 300");
+        if (ofGetFrameNum() == 4) {
+            width = ofGetWidth();
+            height = ofGetHeight();
+        }
+        closeIfStuck(300);
+    };
+    app->onDraw = [&] {
+        if (ofGetFrameNum() == 4) {
+            viewport = ofGetCurrentViewport();
+            closeWindowAfterThisFrame();
+        }
+    };
+    ofRunApp(app);
+    ASSERT_FALSE(resized.empty());
+    EXPECT_EQ(resized.back(), std::make_pair(400, 300));
+    EXPECT_EQ(width, 400);
+    EXPECT_EQ(height, 300);
+    EXPECT_EQ(viewport, ofRectangle(0, 0, 400, 300));
 }

@@ -11,6 +11,8 @@
 #include "log_capture.h"
 #include "ofEasyCam.h"
 #include "ofGraphics.h"
+#include "ofLight.h"
+#include "ofMaterial.h"
 #include "ofMesh.h"
 
 namespace {
@@ -244,4 +246,49 @@ TEST(EasyCam, DepthTestingSwitchedDirectlyWorksWithKitDrawing) {
     EXPECT_TRUE(sameRgb(p.at(120, 120), ofColor(255, 0, 0)));
     EXPECT_TRUE(sameRgb(p.at(180, 100), ofColor(0, 0, 255)));
     EXPECT_TRUE(sameRgb(p.at(140, 120), ofColor(0, 255, 0)));
+}
+
+TEST(Lighting, AnEnabledLightShadesWhatIsDrawnUntilDisabled) {
+    // A white square facing the viewer, lit head-on by a green directional light: its diffuse part is
+    // the light's green, plus GL's global ambient of 0.2. A material adds its emissive red. Disabled:
+    // plain white again.
+    ofMesh square;
+    for (auto [x, y] : {std::pair{20.f, 20.f}, {100.f, 20.f}, {100.f, 100.f}, {20.f, 100.f}}) {
+        square.addVertex({x, y, 0});
+        square.addNormal({0, 0, 1});
+    }
+    square.addTriangle(0, 1, 2);
+    square.addTriangle(0, 2, 3);
+    ofLight light;
+    light.setDirectional();
+    light.setPosition(0, 0, 1);
+    light.setDiffuseColor(ofFloatColor(0, 1, 0, 1));
+    light.setSpecularColor(ofFloatColor(1, 1, 0, 1));
+    ofMaterial material;
+    material.setEmissiveColor(ofFloatColor(0.5f, 0, 0, 1));
+    material.setShininess(120);
+    const Pixels p = drawOnce([&] {
+        ofSetSmoothLighting(true);
+        ofSetColor(255);
+        light.enable();
+        square.draw();
+        ofPushMatrix();
+        ofTranslate(100, 0);
+        material.begin();
+        square.draw();
+        material.end();
+        ofPopMatrix();
+        light.disable();
+        ofTranslate(200, 0);
+        square.draw();
+    });
+    EXPECT_TRUE(light.getDiffuseColor() == ofFloatColor(0, 1, 0, 1));
+    EXPECT_FLOAT_EQ(material.getShininess(), 120);
+    const ofColor lit = p.at(60, 60), withMaterial = p.at(160, 60), unlit = p.at(260, 60);
+    EXPECT_NEAR(lit.r, 51, 2);
+    EXPECT_EQ(lit.g, 255);
+    EXPECT_NEAR(lit.b, 51, 2);
+    EXPECT_NEAR(withMaterial.r, 51 + 128, 3);
+    EXPECT_NEAR(withMaterial.b, 51, 2);
+    EXPECT_TRUE(sameRgb(unlit, ofColor(255, 255, 255)));
 }
