@@ -138,7 +138,7 @@ TEST(EasyCamGestures, NoOrbitWhenTheDragStartsWhereItMustNot) {
             {22, xdo("mousemove 240 120")},
             {24, xdo("mouseup 1")},
             // A drag whose release a listener before the camera takes still ends with the release.
-            {26, xdo("mousemove 200 120 mousedown 1")},
+            {26, xdo("mousemove 220 140 mousedown 1")},  // away from the last click: no double-click
             {28, [&] { claimPresses = true; }},
             {29, xdo("mouseup 1")},
             {31, [&] { claimPresses = false; }},
