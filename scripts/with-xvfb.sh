@@ -8,9 +8,6 @@ if [ "${VELLOMAR_USE_DISPLAY:-0}" = 1 ] && [ -n "${DISPLAY:-}" ]; then exec "$@"
 fdfile=$(mktemp)
 # -displayfd lets the server pick a free display number and tell us which. -noreset keeps it serving
 # while a test closes its last window and opens the next (a reset drops connections made meanwhile).
-
-# -displayfd lets the server pick a free display number and tell us which.
-# -noreset: programs that open several windows one after another must not race a server reset.
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$fdfile" 2>/dev/null &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; rm -f "$fdfile"' EXIT
