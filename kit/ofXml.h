@@ -1,0 +1,73 @@
+#pragma once
+// An XML document with a current element, as the panel uses it to keep its parameters in a file.
+//
+//   ofXml xml;
+//   xml.load(path);            // the file's tree; its root becomes the current element
+//   xml.serialize(group);      // write the parameter tree into the document
+//   xml.save(path);
+//
+// A parameter's element is named by its escaped name; a group's element holds its entries' elements.
+// Elements, comments and white space that no parameter names are kept in place, so a hand-edited file
+// survives a save. Messages go to the log under the module "ofXml".
+
+#include <memory>
+#include <string>
+
+class ofAbstractParameter;
+
+class ofXml {
+public:
+    ofXml();
+    ~ofXml();
+    ofXml(ofXml&&) noexcept;
+    ofXml& operator=(ofXml&&) noexcept;
+    ofXml(const ofXml&) = delete;
+    ofXml& operator=(const ofXml&) = delete;
+
+    // Reads the file (line ends CR LF, CR CR LF or LF) and parses it. A missing, unreadable, empty or
+    // malformed file logs the error "loadFromBuffer(): DOM ERROR" and leaves the document empty, with
+    // no current element. Returns whether the document was read.
+    bool load(const std::string& path);
+    bool loadFromBuffer(const std::string& text);
+
+    // Writes the document as the file's text (tab indentation, CR LF, no XML declaration), replacing
+    // the file in one step so that a failure leaves the old file whole; the folder is created when
+    // missing. A failure is logged as an error and returns false.
+    bool save(const std::string& path) const;
+    std::string toString() const;
+
+    void clear();
+    bool empty() const;  // no root element
+
+    // The current element. An element "named" here is found as: the current element itself when it is
+    // the root and bears the name, otherwise its first child element with that name.
+    std::string getName() const;  // "" when there is no current element
+    bool exists(const std::string& name) const;
+    // Makes the named element current. When there is none, logs a warning ("setTo(): empty document",
+    // or "setCurrentElement(): passed invalid path \"name\"") and returns false.
+    bool setTo(const std::string& name);
+    // Makes the parent element current; false (nothing changes) at the root or with no current element.
+    bool setToParent();
+    // Appends a child element to the current one (or makes it the root of an empty document) and
+    // returns whether it could: the name must be a valid element name.
+    bool addChild(const std::string& name);
+    // All the text inside the current element, or inside its first child element with that name
+    // ("" when there is none).
+    std::string getValue() const;
+    std::string getValue(const std::string& name) const;
+    // Sets the text of the current element's first child element with that name, appending the child
+    // when missing. An element whose first child is neither text nor empty is left unchanged.
+    bool setValue(const std::string& name, const std::string& value);
+
+    // Writes the parameter (a group recursively) into the document at the current element, creating
+    // the elements that are missing at the end of their parent. Verbose log lines tell each step.
+    void serialize(const ofAbstractParameter& parameter);
+    // Reads the parameter (a group recursively) from the document at the current element, setting each
+    // value found through the parameter (its listeners are notified). A missing group logs a warning and
+    // leaves its parameters alone; a missing leaf is skipped silently.
+    void deserialize(ofAbstractParameter& parameter);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
