@@ -1,6 +1,7 @@
 #include "ofXmlFormat.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -243,40 +244,95 @@ bool checkElement(pugi::xml_node element, std::string& error) {
     return true;
 }
 
+// version="1.x", then optionally encoding (we read UTF-8 only) and standalone="yes"|"no", in that order.
 bool checkDeclaration(const pugi::xml_node& node, bool atStart, std::string& error) {
-    static const char* order[] = {"version", "encoding", "standalone"};
-    std::size_t next = 0;
-    bool hasVersion = false;
-    for (pugi::xml_attribute a : node.attributes()) {
-        while (next < 3 && std::strcmp(a.name(), order[next]) != 0) ++next;
-        if (next == 3) {
-            error = "bad XML declaration";
-            return false;
-        }
-        hasVersion = hasVersion || next == 0;
-        ++next;
+    const auto lower = [](std::string s) {
+        std::transform(s.begin(), s.end(), s.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? char(c | 0x20) : c; });
+        return s;
+    };
+    const auto versionOk = [](const std::string& v) {
+        return v.size() > 2 && v.compare(0, 2, "1.") == 0 &&
+               v.find_first_not_of("0123456789", 2) == std::string::npos;
+    };
+    error = "XML declaration out of place or not for a UTF-8 XML 1.x file";
+    if (!atStart) return false;
+    pugi::xml_attribute a = node.first_attribute();
+    if (!a || std::strcmp(a.name(), "version") != 0 || !versionOk(a.value())) return false;
+    a = a.next_attribute();
+    if (a && std::strcmp(a.name(), "encoding") == 0) {
+        if (lower(a.value()) != "utf-8") return false;
+        a = a.next_attribute();
     }
-    if (!atStart || !hasVersion) {
-        error = "XML declaration out of place or without a version";
-        return false;
+    if (a && std::strcmp(a.name(), "standalone") == 0) {
+        if (std::strcmp(a.value(), "yes") != 0 && std::strcmp(a.value(), "no") != 0) return false;
+        a = a.next_attribute();
     }
+    if (a) return false;
+    error.clear();
     return true;
 }
 
-bool checkDoctype(const pugi::xml_node& node, std::string& error) {
-    const std::string value = node.value();
-    std::size_t nameEnd = 0;
-    while (nameEnd < value.size() && !isXmlSpace(value[nameEnd])) ++nameEnd;
-    if (!isName(value.data(), nameEnd) || value.find('[') != std::string::npos) {
-        error = "document type declaration not supported";
-        return false;
+// A document type declaration, checked in the raw text since pugixml reads it loosely. Accepted:
+// "<!DOCTYPE" S Name [S ("SYSTEM" S literal | "PUBLIC" S public-literal S literal)] [S] ">".
+// Internal subsets are refused: their entities could not be kept.
+bool checkDoctypeText(const std::string& text, std::string& error) {
+    // Skip the prolog's declaration, comments, processing instructions and white space.
+    std::size_t pos = 0;
+    for (;;) {
+        while (pos < text.size() && isXmlSpace(text[pos])) ++pos;
+        const char* close = text.compare(pos, 2, "<?") == 0 ? "?>" : text.compare(pos, 4, "<!--") == 0 ? "-->" : nullptr;
+        if (!close) break;
+        const std::size_t end = text.find(close, pos);
+        if (end == std::string::npos) return false;
+        pos = end + std::strlen(close);
     }
+    error = "unsupported or malformed document type declaration";
+    const auto space = [&] {
+        const std::size_t start = pos;
+        while (pos < text.size() && isXmlSpace(text[pos])) ++pos;
+        return pos > start;
+    };
+    const auto word = [&](const char* w) {
+        const std::size_t n = std::strlen(w);
+        if (text.compare(pos, n, w) != 0) return false;
+        pos += n;
+        return true;
+    };
+    const auto literal = [&](bool publicId) {
+        if (pos >= text.size() || (text[pos] != '"' && text[pos] != '\'')) return false;
+        const char quote = text[pos++];
+        const std::size_t end = text.find(quote, pos);
+        if (end == std::string::npos) return false;
+        if (publicId) {
+            static const char* extra = "-'()+,./:=?;!*#@$_% \r\n";
+            for (std::size_t k = pos; k < end; ++k) {
+                const char c = text[k];
+                if (!std::isalnum(static_cast<unsigned char>(c)) && !std::strchr(extra, c)) return false;
+            }
+        }
+        pos = end + 1;
+        return true;
+    };
+    if (!word("<!DOCTYPE") || !space()) return false;
+    const std::size_t nameStart = pos;
+    while (pos < text.size() && !isXmlSpace(text[pos]) && text[pos] != '>' && text[pos] != '[') ++pos;
+    if (!isName(text.data() + nameStart, pos - nameStart)) return false;
+    if (space()) {
+        if (word("SYSTEM")) {
+            if (!space() || !literal(false)) return false;
+        } else if (word("PUBLIC")) {
+            if (!space() || !literal(true) || !space() || !literal(false)) return false;
+        }
+        space();
+    }
+    if (!word(">")) return false;
+    error.clear();
     return true;
 }
 
 // Walks the whole tree without recursion (a hostile file may nest deeply).
-bool checkTree(pugi::xml_document& doc, bool startsWithDeclaration, std::string& error) {
-    int roots = 0;
+bool checkTree(pugi::xml_document& doc, const std::string& text, bool startsWithDeclaration, std::string& error) {
+    int roots = 0, doctypes = 0;
     bool first = true;
     for (pugi::xml_node node : doc.children()) {
         switch (node.type()) {
@@ -284,11 +340,11 @@ bool checkTree(pugi::xml_document& doc, bool startsWithDeclaration, std::string&
                 if (!checkDeclaration(node, first && startsWithDeclaration, error)) return false;
                 break;
             case pugi::node_doctype:
-                if (roots > 0) {
-                    error = "document type declaration after the root element";
+                if (roots > 0 || ++doctypes > 1) {
+                    error = "document type declaration out of place";
                     return false;
                 }
-                if (!checkDoctype(node, error)) return false;
+                if (!checkDoctypeText(text, error)) return false;
                 break;
             case pugi::node_pcdata: {
                 const char* v = node.value();
@@ -558,7 +614,7 @@ bool ofXmlParse(const std::string& input, pugi::xml_document& doc, std::string& 
         return false;
     }
     const bool startsWithDeclaration = size >= 6 && std::strncmp(text, "<?xml", 5) == 0 && isXmlSpace(text[5]);
-    if (!checkTree(doc, startsWithDeclaration, error)) {
+    if (!checkTree(doc, std::string(text, size), startsWithDeclaration, error)) {
         doc.reset();
         return false;
     }

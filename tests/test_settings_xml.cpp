@@ -26,6 +26,7 @@ TEST(SettingsXml, ReadsExactlyWhatTheReferenceParserReads) {
         "<\xC3\xA9t\xC3\xA9>\xE2\x82\xAC</\xC3\xA9t\xC3\xA9>",
         "<a><!----><?x-y?></a>",
         "<!DOCTYPE a SYSTEM \"a.dtd\"><a/>",
+        "<!-- c --><!DOCTYPE a PUBLIC '-//x//y' 'a.dtd' ><a/>",
         "<a>]]</a>",
         "<a>\t\n </a>",
         // not well-formed
@@ -64,6 +65,10 @@ TEST(SettingsXml, ReadsExactlyWhatTheReferenceParserReads) {
         "<?xml encoding='UTF-8'?><a/>",
         "<?XmL x?><a/>",
         "<a/><!DOCTYPE a>",
+        "<!DOCTYPE a junk><a/>",
+        "<!DOCTYPE a SYSTEM><a/>",
+        "<!DOCTYPE a PUBLIC \"{}\" \"a.dtd\"><a/>",
+        "<!DOCTYPE a><!DOCTYPE a><a/>",
         "<![CDATA[x]]><a/>",
         "<a><![CDATA[x]></a>",
         "<a b='x'c='y'/>",
@@ -80,9 +85,10 @@ TEST(SettingsXml, ReadsExactlyWhatTheReferenceParserReads) {
     }
 }
 
-TEST(SettingsXml, RefusesWhatItCannotKeepFaithfully) {
-    // Well-formed, but refused: entities of an internal DTD subset cannot be kept, and nesting beyond
-    // ofXmlMaxDepth levels is refused as the reference parser refuses it by default.
+TEST(SettingsXml, IsStricterThanTheReferenceWhereItMustBe) {
+    // Refused although xmllint lets them through: entities of an internal DTD subset cannot be kept,
+    // nesting beyond ofXmlMaxDepth levels is refused (xmllint stops a little deeper), and a document
+    // type needs its blank before the name.
     std::string deep;
     for (int i = 0; i < ofXmlMaxDepth + 1; ++i) deep += "<a>";
     for (int i = 0; i < ofXmlMaxDepth + 1; ++i) deep += "</a>";
@@ -92,6 +98,7 @@ TEST(SettingsXml, RefusesWhatItCannotKeepFaithfully) {
     LogCapture cap;
     ofXml xml;
     EXPECT_FALSE(xml.loadFromBuffer("<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>"));
+    EXPECT_FALSE(xml.loadFromBuffer("<!DOCTYPEa><a/>"));
     EXPECT_FALSE(xml.loadFromBuffer(deep));
     EXPECT_TRUE(xml.loadFromBuffer(fine));
 }
