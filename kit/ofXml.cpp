@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include "ofFileIO.h"
+#include "ofFileUtils.h"
 #include "ofLog.h"
 #include "ofParameter.h"
 #include "ofXmlFormat.h"
@@ -114,7 +115,7 @@ ofXml& ofXml::operator=(ofXml&&) noexcept = default;
 
 bool ofXml::load(const std::string& path) {
     std::string text, error;
-    if (!ofReadFile(path, text, error)) ofLogVerbose(kModule) << "load(): " << error;
+    if (!ofReadFile(ofToDataPath(path), text, error)) ofLogVerbose(kModule) << "load(): " << error;
     return loadFromBuffer(text);
 }
 
@@ -132,7 +133,7 @@ bool ofXml::loadFromBuffer(const std::string& text) {
 
 bool ofXml::save(const std::string& path) const {
     std::string error;
-    if (!ofWriteFileAtomically(path, toString(), error)) {
+    if (!ofWriteFileAtomically(ofToDataPath(path), toString(), error)) {
         ofLogError(kModule) << "save(): " << error;
         return false;
     }

@@ -24,6 +24,7 @@ public:
     ofXml(const ofXml&) = delete;
     ofXml& operator=(const ofXml&) = delete;
 
+    // Relative file names are taken in the data folder (ofToDataPath).
     // Reads the file (line ends CR LF, CR CR LF or LF) and parses it. A missing, unreadable, empty or
     // malformed file logs the error "loadFromBuffer(): DOM ERROR" and leaves the document empty, with
     // no current element. Returns whether the document was read.

@@ -598,23 +598,21 @@ std::string ofXmlNormalizeLineEnds(const std::string& text) {
 
 bool ofXmlParse(const std::string& input, pugi::xml_document& doc, std::string& error) {
     doc.reset();
-    std::size_t skip = 0;
-    if (input.compare(0, 3, "\xEF\xBB\xBF") == 0) skip = 3;  // byte order mark
-    const char* text = input.data() + skip;
-    const std::size_t size = input.size() - skip;
-
-    if (!checkCharacters(input.substr(skip), error)) return false;
+    // pugixml drops one byte order mark itself; our own checks look at the text after it. A second
+    // mark is text before the root, which is refused.
+    const std::string text = input.compare(0, 3, "\xEF\xBB\xBF") == 0 ? input.substr(3) : input;
+    if (!checkCharacters(text, error)) return false;
 
     const unsigned flags = pugi::parse_cdata | pugi::parse_comments | pugi::parse_pi | pugi::parse_declaration |
                            pugi::parse_doctype | pugi::parse_ws_pcdata | pugi::parse_fragment;
-    const pugi::xml_parse_result result = doc.load_buffer(text, size, flags, pugi::encoding_utf8);
+    const pugi::xml_parse_result result = doc.load_buffer(input.data(), input.size(), flags, pugi::encoding_utf8);
     if (!result) {
-        error = std::string(result.description()) + " at byte " + std::to_string(result.offset + skip);
+        error = std::string(result.description()) + " at byte " + std::to_string(result.offset);
         doc.reset();
         return false;
     }
-    const bool startsWithDeclaration = size >= 6 && std::strncmp(text, "<?xml", 5) == 0 && isXmlSpace(text[5]);
-    if (!checkTree(doc, std::string(text, size), startsWithDeclaration, error)) {
+    const bool startsWithDeclaration = text.compare(0, 5, "<?xml") == 0 && text.size() > 5 && isXmlSpace(text[5]);
+    if (!checkTree(doc, text, startsWithDeclaration, error)) {
         doc.reset();
         return false;
     }

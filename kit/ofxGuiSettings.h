@@ -7,7 +7,7 @@
 //         document), write the tree into it (content the tree does not name stays in place, missing
 //         elements go at the end of their parent), replace the file in one step;
 //   load: read, then set every parameter whose element is found (no clamping; listeners notified).
-// `path` is used as given: resolve names in the data folder before calling.
+// A relative `path` is taken in the data folder (ofToDataPath), as the panel's "settings.xml" is.
 
 #include <string>
 

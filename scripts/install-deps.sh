@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   # toolchain
-  build-essential cmake pkg-config clang
+  build-essential cmake pkg-config clang libclang-rt-dev
   # window, OpenGL, fonts, panel, dialog
   libglfw3-dev libglew-dev libglu1-mesa-dev libgl1-mesa-dri
   libfreetype-dev libfontconfig-dev libimgui-dev libgtk-3-dev fonts-cantarell
@@ -13,6 +13,7 @@ PACKAGES=(
   librtaudio-dev libasound2-dev libfftw3-dev libkissfft-dev
   # settings file
   libpugixml-dev
+  libxml2-dev  # the reference parser in the settings fuzzer
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # headless test machinery: X server, input driver, sound server, independent readers

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include "log_capture.h"
+#include "ofFileUtils.h"
 #include "ofXml.h"
 #include "ofxGuiSettings.h"
 #include "settings_test_util.h"
@@ -511,4 +512,22 @@ TEST_F(SettingsFile, ReplacingKeepsPermissionsAndSymbolicLinks) {
     const std::string expected = replaceAll(kDefaultFile, "<Thickness>30<", "<Thickness>7<");
     EXPECT_EQ(readBytes(real), expected);
     EXPECT_EQ(readBytes(file), expected);
+}
+
+TEST_F(SettingsFile, RelativeNamesAreTakenInTheDataFolder) {
+    const std::string oldRoot = ofGetDataPathRoot();
+    ofSetDataPathRoot(temp.path("appdata"));  // missing: the save makes it
+    params.mesh.meshZ.set(-3);
+    bool saved, loaded;
+    PanelParameters back;
+    {
+        LogCapture cap;
+        saved = ofxGuiSaveToFile(params.panel, "settings.xml");
+        loaded = ofxGuiLoadFromFile(back.panel, "settings.xml");
+    }
+    ofSetDataPathRoot(oldRoot);
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(readBytes(temp.path("appdata/settings.xml")), replaceAll(kDefaultFile, "<Mesh_Z>0<", "<Mesh_Z>-3<"));
+    EXPECT_EQ(back.mesh.meshZ.get(), -3);
 }

@@ -58,6 +58,7 @@ TEST(SettingsXml, ReadsExactlyWhatTheReferenceParserReads) {
         "<a>\x01</a>",
         "<a>\xFF</a>",
         "<a>\xC0\x80</a>",
+        "\xEF\xBB\xBF\xEF\xBB\xBF<a/>",
         "<a>\xED\xA0\x80</a>",
         "<a/><?xml version='1.0'?>",
         " <?xml version='1.0'?><a/>",
