@@ -1,7 +1,6 @@
 #include "ofParameter.h"
 
 #include <cassert>
-#include <cctype>
 #include <limits>
 #include <locale>
 #include <sstream>
@@ -38,7 +37,8 @@ std::string ofParameterValueToText(const ofColor& c) {
 }
 
 namespace {
-bool isBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+// White space as the "C" locale has it, whatever locale the program runs in.
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Length of the decimal number that starts at text[pos]: an optional sign and digits, and for

@@ -1,7 +1,6 @@
 #include "ofXmlFormat.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -276,17 +275,19 @@ bool checkDeclaration(const pugi::xml_node& node, bool atStart, std::string& err
 // "<!DOCTYPE" S Name [S ("SYSTEM" S literal | "PUBLIC" S public-literal S literal)] [S] ">".
 // Internal subsets are refused: their entities could not be kept.
 bool checkDoctypeText(const std::string& text, std::string& error) {
+    error = "unsupported or malformed document type declaration";
     // Skip the prolog's declaration, comments, processing instructions and white space.
     std::size_t pos = 0;
     for (;;) {
         while (pos < text.size() && isXmlSpace(text[pos])) ++pos;
-        const char* close = text.compare(pos, 2, "<?") == 0 ? "?>" : text.compare(pos, 4, "<!--") == 0 ? "-->" : nullptr;
-        if (!close) break;
+        const char* close = nullptr;
+        if (text.compare(pos, 2, "<?") == 0) close = "?>";
+        else if (text.compare(pos, 4, "<!--") == 0) close = "-->";
+        else break;
         const std::size_t end = text.find(close, pos);
         if (end == std::string::npos) return false;
         pos = end + std::strlen(close);
     }
-    error = "unsupported or malformed document type declaration";
     const auto space = [&] {
         const std::size_t start = pos;
         while (pos < text.size() && isXmlSpace(text[pos])) ++pos;
@@ -307,7 +308,8 @@ bool checkDoctypeText(const std::string& text, std::string& error) {
             static const char* extra = "-'()+,./:=?;!*#@$_% \r\n";
             for (std::size_t k = pos; k < end; ++k) {
                 const char c = text[k];
-                if (!std::isalnum(static_cast<unsigned char>(c)) && !std::strchr(extra, c)) return false;
+                const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+                if (!alnum && (c == '\0' || !std::strchr(extra, c))) return false;
             }
         }
         pos = end + 1;
@@ -602,6 +604,13 @@ bool ofXmlParse(const std::string& input, pugi::xml_document& doc, std::string& 
     // mark is text before the root, which is refused.
     const std::string text = input.compare(0, 3, "\xEF\xBB\xBF") == 0 ? input.substr(3) : input;
     if (!checkCharacters(text, error)) return false;
+    // A document ends with the ">" of its last tag, comment or instruction (pugixml lets a stray "<"
+    // at the very end pass).
+    const std::size_t last = text.find_last_not_of(" \t\n\r");
+    if (last == std::string::npos || text[last] != '>') {
+        error = "the text does not end with a tag";
+        return false;
+    }
 
     const unsigned flags = pugi::parse_cdata | pugi::parse_comments | pugi::parse_pi | pugi::parse_declaration |
                            pugi::parse_doctype | pugi::parse_ws_pcdata | pugi::parse_fragment;

@@ -10,7 +10,7 @@ cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DVELLOMAR_BUILD_FUZZ=ON -DVELLOMAR_BUILD_BENCH=OFF -DVELLOMAR_WERROR=ON \
   -DVELLOMAR_SANITIZE=address,undefined -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
 
-# target name -> seed corpus folder
+# target name -> seed corpus folder (a dictionary fuzz/<name without "fuzz_">.dict is used when present)
 declare -A corpora=([fuzz_settings]=tests/fuzz_corpus/settings)
 
 for target in "${!corpora[@]}"; do
@@ -18,12 +18,15 @@ for target in "${!corpora[@]}"; do
   work=build-fuzz/corpus/$target
   mkdir -p "$work" build-fuzz/artifacts
   echo "fuzz.sh: running $target for ${seconds}s"
+  dict=fuzz/${target#fuzz_}.dict
+  extra=()
+  if [ -f "$dict" ]; then extra+=(-dict="$dict"); fi
   log=build-fuzz/$target.log
   status=0
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     "build-fuzz/fuzz/$target" "$work" "${corpora[$target]}" \
       -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
-      -artifact_prefix=build-fuzz/artifacts/ -print_final_stats=1 >"$log" 2>&1 || status=$?
+      -artifact_prefix=build-fuzz/artifacts/ -print_final_stats=1 "${extra[@]}" >"$log" 2>&1 || status=$?
   tail -n 30 "$log"
   if [ "$status" -ne 0 ]; then
     echo "fuzz.sh: $target failed (exit $status); full log $log, failing input in build-fuzz/artifacts/" >&2

@@ -37,6 +37,7 @@ TEST(SettingsXml, ReadsExactlyWhatTheReferenceParserReads) {
         "</a>",
         "<a></b>",
         "<a/><b/>",
+        "<a/>\n<",
         "<a/>x",
         "x<a/>",
         "<1a/>",
