@@ -15,60 +15,13 @@
 #include "ofFileUtils.h"
 #include "ofXml.h"
 #include "ofxGuiSettings.h"
+#include "settings_default_file.h"
 #include "settings_test_util.h"
 #include "sound_mesh_parameters.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The file at the program's defaults, written out by hand: 45 lines, tabs, CR LF, no declaration.
-const std::string kDefaultFile =
-    "<Parameters>\r\n"
-    "\t<group>\r\n"
-    "\t\t<Draw_Bars>1</Draw_Bars>\r\n"
-    "\t\t<Show_Debug>1</Show_Debug>\r\n"
-    "\t\t<Show_Wireframe>0</Show_Wireframe>\r\n"
-    "\t\t<Pause_Mesh>0</Pause_Mesh>\r\n"
-    "\t\t<Select_a_shape>\r\n"
-    "\t\t\t<Select_Type>0</Select_Type>\r\n"
-    "\t\t\t<Type>Disc</Type>\r\n"
-    "\t\t</Select_a_shape>\r\n"
-    "\t\t<Sound_Params>\r\n"
-    "\t\t\t<Normalize_over_history>0</Normalize_over_history>\r\n"
-    "\t\t\t<Max_Volume>80</Max_Volume>\r\n"
-    "\t\t\t<Num_FFT_Bins>32</Num_FFT_Bins>\r\n"
-    "\t\t\t<Percentage_of_FFT>0.14</Percentage_of_FFT>\r\n"
-    "\t\t\t<Exponent_Curve>1.6</Exponent_Curve>\r\n"
-    "\t\t\t<Norm._Vol._History_Length>600</Norm._Vol._History_Length>\r\n"
-    "\t\t\t<Sample_frame_skip>2</Sample_frame_skip>\r\n"
-    "\t\t</Sound_Params>\r\n"
-    "\t\t<Shape_Controls>\r\n"
-    "\t\t\t<Auto_reset_mesh>0</Auto_reset_mesh>\r\n"
-    "\t\t\t<Space_btwn_time_pts>10</Space_btwn_time_pts>\r\n"
-    "\t\t\t<Mesh_Spacing_Width>20</Mesh_Spacing_Width>\r\n"
-    "\t\t\t<Spike_Scale_Factor>1</Spike_Scale_Factor>\r\n"
-    "\t\t\t<Max_Mesh_Length>10000</Max_Mesh_Length>\r\n"
-    "\t\t\t<Thickness>30</Thickness>\r\n"
-    "\t\t\t<Spin_Radius>700</Spin_Radius>\r\n"
-    "\t\t\t<Spin_Speed>1</Spin_Speed>\r\n"
-    "\t\t\t<Max_Spike_Size>40</Max_Spike_Size>\r\n"
-    "\t\t\t<Rad_To_Spike>0.008</Rad_To_Spike>\r\n"
-    "\t\t</Shape_Controls>\r\n"
-    "\t\t<Cam_Position_Controls>\r\n"
-    "\t\t\t<Scale_Mesh>0.1</Scale_Mesh>\r\n"
-    "\t\t\t<Mesh_X>0</Mesh_X>\r\n"
-    "\t\t\t<Mesh_Y>0</Mesh_Y>\r\n"
-    "\t\t\t<Mesh_Z>0</Mesh_Z>\r\n"
-    "\t\t</Cam_Position_Controls>\r\n"
-    "\t\t<Color_Controls>\r\n"
-    "\t\t\t<Peak_Color>255, 0, 0, 255</Peak_Color>\r\n"
-    "\t\t\t<Quiet_Color>0, 0, 0, 255</Quiet_Color>\r\n"
-    "\t\t\t<Loud_Color>255, 255, 255, 255</Loud_Color>\r\n"
-    "\t\t\t<Bottom_Color>244, 244, 244, 255</Bottom_Color>\r\n"
-    "\t\t</Color_Controls>\r\n"
-    "\t</group>\r\n"
-    "</Parameters>\r\n";
 
 const std::string kDomError = "[error  ] ofXml: loadFromBuffer(): DOM ERROR\n";
 const std::string kEmptyDocument = "[warning] ofXml: setTo(): empty document\n";
