@@ -1,0 +1,11 @@
+#pragma once
+// The parameter panel in one include.
+
+#include "ofxBaseGui.h"
+#include "ofxColorSlider.h"
+#include "ofxGuiFont.h"
+#include "ofxGuiGroup.h"
+#include "ofxLabel.h"
+#include "ofxPanel.h"
+#include "ofxSlider.h"
+#include "ofxToggle.h"

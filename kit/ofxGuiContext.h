@@ -1,0 +1,37 @@
+#pragma once
+// The machinery under a panel: a Dear ImGui context of its own, fed with the kit's mouse events and drawn
+// with OpenGL at the point of the app's draw where the panel is drawn. Used by ofxBaseGui; apps never
+// see it.
+//
+// Mouse events reach the context before the app and the orbit camera (OF_EVENT_ORDER_BEFORE_APP). A press
+// over the area the panel covered in its last frame is the panel's: it and the drag and release that
+// follow are consumed, so neither the app's handlers nor ofEasyCam see them; moves over the panel are
+// consumed too. ofUiWantsMouse() is true while the pointer is over a panel or a panel holds a drag.
+//
+// ImGui sees at most one button change per frame, with the pointer where it was at that moment, so a quick
+// click or a press-move-release that arrives between two frames still reaches the control under it.
+
+#include <memory>
+
+#include "ofRectangle.h"
+
+class ofxGuiContext {
+public:
+    ofxGuiContext();
+    ~ofxGuiContext();
+    ofxGuiContext(const ofxGuiContext&) = delete;
+    ofxGuiContext& operator=(const ofxGuiContext&) = delete;
+
+    // Makes the context current and starts its frame. False (and nothing to end) without a window.
+    bool beginFrame();
+    // Draws the frame now and remembers `area`, the window pixels that the panel claims the mouse in.
+    void endFrame(const ofRectangle& area);
+
+    // The pointer is over the panel as last drawn, or a press on it is still held.
+    bool wantsMouse() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl;
+};

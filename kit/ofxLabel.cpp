@@ -1,0 +1,17 @@
+#include "ofxLabel.h"
+
+#include <imgui.h>
+
+#include "ofxGuiWidgets.h"
+
+void ofxLabel::drawWidgets(float width) {
+    using namespace ofxGuiWidgets;
+    ImGui::PushID(this);
+    const Row r = row("label", width);
+    fillRect(r.rect, colors::control);
+    const float padding = 4;
+    text(r.rect, value.getName(), Align::Left, padding);
+    text(r.rect, value.get(), Align::Right, padding);
+    shape = r.rect;
+    ImGui::PopID();
+}
