@@ -1,6 +1,7 @@
 // The parameter panel in a real window under Xvfb, used through the X pointer by xdotool as a user would:
 // toggles, sliders, the load and save icons, collapsing groups, and the orbit camera beside it.
 
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 #include "log_capture.h"
 #include "ofEasyCam.h"
 #include "ofFileUtils.h"
+#include "ofGraphics.h"
 #include "ofTime.h"
 #include "ofxGui.h"
 #include "settings_test_util.h"
@@ -110,8 +112,18 @@ TEST(GuiPanel, ClickingAToggleFlipsItsParameter) {
     GuiSession s;
     f.build();
     f.top->maximize();
-    s.onDraw = [&] { f.panel.draw(); };
+    // The kit draws on after the panel (the program's frame-rate text and cursor dot): the panel leaves
+    // OpenGL as it found it.
+    GLenum glError = GL_NO_ERROR;
+    s.onDraw = [&] {
+        f.panel.draw();
+        if (glError == GL_NO_ERROR) glError = glGetError();
+        ofSetColor(255, 0, 0);
+        ofRect(500, 500, 20, 20);
+    };
+    s.capturePixels(true);
     s.waitFor("panel shown", panelShown(f));
+    s.waitFor("a square drawn after the panel shows", [&] { return s.lastPixels().width > 0 && near(s.lastPixels().at(510, 510), ofColor(255, 0, 0)); });
     s.xdo("click Show Debug", [&] { return clickAt(at(f.control("", "Show Debug")))(); },
           [&] { return !f.mesh.showDebug.get(); });
     s.xdo("click Show Debug again", [&] { return clickAt(at(f.control("", "Show Debug")))(); },
@@ -122,6 +134,7 @@ TEST(GuiPanel, ClickingAToggleFlipsItsParameter) {
     EXPECT_TRUE(f.mesh.drawBars.get());
     EXPECT_FALSE(f.mesh.showWireframe.get());
     EXPECT_EQ(s.appPresses, 0) << "the panel's clicks reached the app";
+    EXPECT_EQ(glError, static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST(GuiPanel, DraggingASliderKeepsItsValueInRange) {
