@@ -133,7 +133,13 @@ struct ofxGuiContext::Impl {
     }
     bool onMoved(const ofMouseEventArgs& a) {
         queueMove(a.x, a.y);
-        return anyCaptured() || over(a.x, a.y);
+        return over(a.x, a.y);
+    }
+    // A drag is the panel's when its press was; one that began over the scene stays the scene's, also
+    // while it crosses the panel.
+    bool onDragged(const ofMouseEventArgs& a) {
+        queueMove(a.x, a.y);
+        return anyCaptured();
     }
 
     void listen() {
@@ -141,7 +147,7 @@ struct ofxGuiContext::Impl {
         const int order = OF_EVENT_ORDER_BEFORE_APP;
         listeners.push_back(ev.mousePressed.newListener([this](ofMouseEventArgs& a) { return onPressed(a); }, order));
         listeners.push_back(ev.mouseReleased.newListener([this](ofMouseEventArgs& a) { return onReleased(a); }, order));
-        listeners.push_back(ev.mouseDragged.newListener([this](ofMouseEventArgs& a) { return onMoved(a); }, order));
+        listeners.push_back(ev.mouseDragged.newListener([this](ofMouseEventArgs& a) { return onDragged(a); }, order));
         listeners.push_back(ev.mouseMoved.newListener([this](ofMouseEventArgs& a) { return onMoved(a); }, order));
         listeners.push_back(ev.windowEntered.newListener([this](ofEntryEventArgs& a) {
             if (a.state == 0) queueMove(-FLT_MAX, -FLT_MAX);

@@ -5,8 +5,8 @@
 //
 // Mouse events reach the context before the app and the orbit camera (OF_EVENT_ORDER_BEFORE_APP). A press
 // over the area the panel covered in its last frame is the panel's: it and the drag and release that
-// follow are consumed, so neither the app's handlers nor ofEasyCam see them; moves over the panel are
-// consumed too. ofUiWantsMouse() is true while the pointer is over a panel or a panel holds a drag.
+// follow are consumed, so neither the app's handlers nor ofEasyCam see them; moves over the panel (with no
+// button held) are consumed too, while a drag that began over the scene stays the scene's. ofUiWantsMouse() is true while the pointer is over a panel or a panel holds a drag.
 //
 // ImGui sees at most one button change per frame, with the pointer where it was at that moment, so a quick
 // click or a press-move-release that arrives between two frames still reaches the control under it.

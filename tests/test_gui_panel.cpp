@@ -348,10 +348,19 @@ TEST(GuiPanel, ADragStartingOverThePanelLeavesTheCameraAlone) {
     ofVec3f afterHeaderDrag;
     s.call("note the camera", [&] { afterHeaderDrag = cam.getZAxis(); });
 
-    // The same drag beside the panel orbits the camera: the check above can fail.
+    // The same drag beside the panel orbits the camera: the check above can fail. Crossing the panel, the
+    // drag stays the scene's.
+    int sceneDragsOverPanel = 0;
+    s.onMouseDragged = [&](int x, int y, int) {
+        if (f.panel.getShape().inside(static_cast<float>(x), static_cast<float>(y))) ++sceneDragsOverPanel;
+    };
     s.xdo("press beside the panel", pressAt(600, 400));
     s.xdo("drag over the scene", moveTo(700, 450), [&] { return cam.getZAxis() != startAxis; });
-    s.xdo("release", release());
+    s.xdo("drag across the panel", [&] {
+        const ofRectangle r = f.panel.getShape();
+        return moveTo(r.x + r.width / 2, r.y + r.height / 2)();
+    }, [&] { return sceneDragsOverPanel > 0; });
+    s.xdo("release", release(), [] { return !ofGetMousePressed(); });
     ASSERT_EQ(s.run(), "");
 
     EXPECT_EQ(afterPanelDrag, startAxis);
