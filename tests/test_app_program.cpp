@@ -149,7 +149,35 @@ protected:
     }
 
     std::string xpath(const std::string& file, const std::string& expression) {
-        return run("xmllint --xpath " + shellQuote(expression) + " " + shellQuote(file)).output;
+        std::string value = run("xmllint --xpath " + shellQuote(expression) + " " + shellQuote(file)).output;
+        while (!value.empty() && value.back() == '\n') value.pop_back();
+        return value;
+    }
+
+    // The screen as Xvfb shows it now.
+    std::string screenshot() {
+        const std::string path = dir + "/screen.png";
+        const plytest::CommandResult r = run("import -window root " + shellQuote(path));
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        return path;
+    }
+
+    // Share of near-black pixels in a w x h box at (x, y): the debug overlay's text boxes are black.
+    double darkShare(const std::string& png, int x, int y, int w, int h) {
+        const std::string crop = std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) + "+" +
+                                 std::to_string(y);
+        const std::string out = run("convert " + shellQuote(png) + " -crop " + crop +
+                                    " +repage -colorspace Gray -threshold 20% -format '%[fx:1-mean]' info:")
+                                    .output;
+        return std::atof(out.c_str());
+    }
+
+    // "r g b" of one pixel, 0..255.
+    std::string pixel(const std::string& png, int x, int y) {
+        const std::string at = "p{" + std::to_string(x) + "," + std::to_string(y) + "}";
+        return run("convert " + shellQuote(png) + " -format '%[fx:int(255*" + at + ".r+0.5)] %[fx:int(255*" + at +
+                   ".g+0.5)] %[fx:int(255*" + at + ".b+0.5)]' info:")
+            .output;
     }
 
     std::string dir;
@@ -205,8 +233,15 @@ TEST_F(Program, RunsTakesKeysAndEndsOnEscape) {
         "ply\nformat ascii 1.0\nelement face 0\nproperty list uchar int vertex_indices\nend_header\n";
     EXPECT_EQ(slurp(data(empty)), emptyPly);
 
-    // 'd' hides the overlay; 'j' writes the panel's values, which an XML parser reads.
+    // 'd' hides the debug overlay (its text boxes at the top); the white dot follows the mouse.
+    ASSERT_EQ(run("xdotool mousemove --sync 900 600").exitCode, 0);
+    EXPECT_TRUE(waitUntil([&] { return darkShare(screenshot(), 340, 5, 220, 240) > 0.1; }, 10));
     press("d");
+    EXPECT_TRUE(waitUntil([&] { return darkShare(screenshot(), 340, 5, 220, 240) == 0.0; }, 10));
+    EXPECT_TRUE(waitUntil([&] { return pixel(screenshot(), 900, 600) == "255 255 255"; }, 10));
+    EXPECT_NE(pixel(screenshot(), 915, 600), "255 255 255");  // background beside the dot
+
+    // 'j' writes the panel's values, which an XML parser reads.
     press("j");
     const std::string settings = data("settings.xml");
     ASSERT_TRUE(waitUntil([&] { return fs::exists(settings); }, 10));
