@@ -250,9 +250,11 @@ TEST_F(Program, RunsTakesKeysAndEndsOnEscape) {
     EXPECT_EQ(xpath(settings, "string(/Parameters/group/Show_Debug)"), "0");
     EXPECT_EQ(xpath(settings, "string(/Parameters/group/Pause_Mesh)"), "1");
 
-    // 'p' resumes growth, 'l' brings back the saved pause at once: after a reset the mesh stays empty.
+    // 'p' resumes growth, 'l' brings back the saved pause at once, upper-case 'P' is no command: after a
+    // reset the mesh stays empty.
     press("p");
     press("l");
+    press("P");
     press("r");
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     EXPECT_EQ(slurp(data(saveMesh("xdotool key Return"))), emptyPly);
