@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake pkg-config clang libclang-rt-dev
   # window, OpenGL, fonts, panel, dialog
   libglfw3-dev libglew-dev libglu1-mesa-dev libgl1-mesa-dri
-  libfreetype-dev libfontconfig-dev libimgui-dev libgtk-3-dev fonts-cantarell
+  libfreetype-dev libfontconfig-dev fontconfig libimgui-dev libgtk-3-dev fonts-cantarell
   # sound and analysis
   librtaudio-dev libasound2-dev libfftw3-dev libkissfft-dev
   # settings file
