@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,25 +24,10 @@
 #include "ofBaseSoundInput.h"
 #include "ofSoundStream.h"
 #include "ofxEasyFft.h"
+#include "allocation_counter.h"
 #include "ofxFft.h"
 #include "test_audio_tsan.h"
 #include "test_capture_output.h"
-
-// Counts the allocations made on each thread, so the audio thread's own can be read from inside it.
-namespace {
-thread_local long threadAllocations = 0;
-void* allocate(std::size_t size) {
-    threadAllocations++;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -204,8 +188,8 @@ public:
 
     void audioReceived(float* input, int bufferSize, int nChannels) override {
         const long block = blocks.load();
-        if (block == kWarmUpBlocks) baseline = threadAllocations;
-        if (block > kWarmUpBlocks) allocationsAfterWarmUp = threadAllocations - baseline;
+        if (block == kWarmUpBlocks) baseline = allocationsOnThisThread();
+        if (block > kWarmUpBlocks) allocationsAfterWarmUp = allocationsOnThisThread() - baseline;
         ofxEasyFft::audioReceived(input, bufferSize, nChannels);
         blocks++;
     }
