@@ -7,12 +7,9 @@
 # The last lines are CTest's summary of step 4.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$(pwd)
 
 bash scripts/install-deps.sh
 jobs=$(nproc)
-
-has_target() { cmake --build "$1" --target help | grep -q "^\.\.\. $2\$"; }
 
 echo "=== unit tests with ASan/UBSan"
 cmake -S . -B build-asan -DVELLOMAR_SANITIZE=address,undefined -DVELLOMAR_WERROR=ON -DVELLOMAR_BUILD_BENCH=OFF >/dev/null
@@ -21,15 +18,11 @@ cmake --build build-asan -j"$jobs" --target tests_unit
 
 echo "=== audio-thread code with TSan"
 cmake -S . -B build-tsan -DVELLOMAR_SANITIZE=thread -DVELLOMAR_WERROR=ON -DVELLOMAR_BUILD_BENCH=OFF >/dev/null
-if has_target build-tsan tests_tsan; then
-  cmake --build build-tsan -j"$jobs" --target tests_tsan
-  (cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest -L tsan -j"$jobs" --output-on-failure)
-fi
+cmake --build build-tsan -j"$jobs" --target tests_tsan
+(cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest -L tsan -j"$jobs" --output-on-failure)
 
-if [ -x scripts/fuzz.sh ]; then
-  echo "=== fuzzing"
-  bash scripts/fuzz.sh
-fi
+echo "=== fuzzing"
+bash scripts/fuzz.sh
 
 echo "=== full build and all tests"
 cmake -S . -B build -DVELLOMAR_WERROR=ON >/dev/null

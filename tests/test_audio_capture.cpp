@@ -106,14 +106,18 @@ TEST(AudioCapture, Sine440LandsInBandFourAndSilenceGivesZeroBands) {
         }
     }
     // The player has stopped: once the ring has taken in a whole window of silence every band is zero.
+    // The stop itself may click and briefly move the loudest band, so the one to keep is whichever was
+    // loudest in the last frame that still heard something.
+    float lastHeardLoudest = analyzer.getLoudestBand();
     const bool silent = pollUntil([&] {
         analyzer.update();
+        if (analyzer.getMaxBandValue() > 0) lastHeardLoudest = analyzer.getLoudestBand();
         return allZero(analyzer.getBands());
     });
     EXPECT_TRUE(silent) << "max band value " << analyzer.getMaxBandValue();
     EXPECT_EQ(analyzer.getBands().size(), 32u);
     EXPECT_EQ(analyzer.getMaxBandValue(), 0.0f);
-    EXPECT_EQ(analyzer.getLoudestBand(), 4.0f);  // kept from the tone
+    EXPECT_EQ(analyzer.getLoudestBand(), lastHeardLoudest);  // silence keeps the last loudest band
 }
 
 struct WatchedInput : ofBaseSoundInput {
