@@ -9,11 +9,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "BandAnalyzer.h"
+#include "bench_support.h"
 #include "ofLog.h"
 #include "ofxEasyFft.h"
 #include "ofxFft.h"
@@ -21,20 +21,8 @@
 namespace {
 
 void withoutAudioDevices() {
-    setenv("PULSE_SERVER", "unix:/nonexistent/vellomar-no-server", 1);
-    setenv("JACK_DEFAULT_SERVER", "vellomar-no-server", 1);
-    setenv("ALSA_CONFIG_PATH", "/dev/null", 1);
+    bench::hideAudioDevices();
     ofSetLogLevel(OF_LOG_SILENT);
-}
-
-std::vector<float> noise(size_t count) {
-    std::vector<float> values(count);
-    unsigned state = 12345;
-    for (float& v : values) {
-        state = state * 1664525u + 1013904223u;
-        v = float(state >> 8) / float(1u << 24) - 0.5f;
-    }
-    return values;
 }
 
 void BM_AudioThreadBlock(benchmark::State& state) {
@@ -42,7 +30,7 @@ void BM_AudioThreadBlock(benchmark::State& state) {
     ofxEasyFft fft;
     fft.setup(16384, OF_FFT_WINDOW_HAMMING, OF_FFT_FFTW, 256, 48000);
     fft.setUseNormalization(state.range(0) != 0);
-    std::vector<float> block = noise(256);
+    std::vector<float> block = bench::noise(256, 0.5f);
     unsigned long long tick = 0;
     for (auto _ : state) {
         fft.audioIn(block.data(), 256, 1, 0, tick++);
@@ -54,7 +42,7 @@ BENCHMARK(BM_AudioThreadBlock)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // Feeds a window of noise so the FFT works on realistic data.
 void fill(ofxEasyFft& fft) {
-    std::vector<float> samples = noise(16384);
+    std::vector<float> samples = bench::noise(16384, 0.5f);
     fft.audioIn(samples.data(), 16384, 1, 0, 0);
 }
 
@@ -88,7 +76,7 @@ BENCHMARK(BM_BandAnalyzerUpdate)->Arg(32)->Arg(96)->Unit(benchmark::kMicrosecond
 // The band computation alone, over a noise spectrum, with its histories kept (up to 200 values, as the
 // update keeps them by default).
 void BM_BandComputation(benchmark::State& state) {
-    std::vector<float> bins = noise(8193);
+    std::vector<float> bins = bench::noise(8193, 0.5f);
     for (float& b : bins) b = b * b * 1e-3f;
     const int bands = int(state.range(0));
     auto fresh = [] {

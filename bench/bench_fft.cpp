@@ -12,12 +12,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <map>
-#include <set>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "fftPolarPass.h"
 #include "ofxFft.h"
 
@@ -26,69 +25,18 @@ namespace {
 constexpr int kSize = 16384;
 constexpr int kBins = kSize / 2 + 1;
 
-std::vector<float> noiseBlock() {
-    std::vector<float> x(kSize);
-    unsigned s = 12345;
-    for (float& v : x) {
-        s = s * 1664525u + 1013904223u;
-        v = float(s >> 8) / float(1u << 24) * 2 - 1;
-    }
-    return x;
-}
-
-// Records the real time per iteration of every benchmark (the median over repetitions when there are
-// several) while printing as usual.
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const std::string name = run.run_name.str();
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                times[name] = run.GetAdjustedRealTime() * timeUnitSeconds(run.time_unit);
-                fromMedian.insert(name);
-            } else if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !fromMedian.count(name)) {
-                times[name] = run.real_accumulated_time / double(run.iterations);
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-
-private:
-    static double timeUnitSeconds(benchmark::TimeUnit unit) {
-        switch (unit) {
-            case benchmark::kNanosecond: return 1e-9;
-            case benchmark::kMicrosecond: return 1e-6;
-            case benchmark::kMillisecond: return 1e-3;
-            default: return 1;
-        }
-    }
-    std::set<std::string> fromMedian;
-};
-
-void printRatio(const RecordingReporter& r, const char* label, const std::string& a, const std::string& b) {
-    auto ia = r.times.find(a), ib = r.times.find(b);
-    if (ia == r.times.end() || ib == r.times.end() || ib->second <= 0) return;  // filtered out
-    std::printf("%-52s %5.2fx  (%.1f us / %.1f us)\n", label, ia->second / ib->second, ia->second * 1e6,
-                ib->second * 1e6);
+void printRatio(const bench::RecordingReporter& r, const char* label, const std::string& a, const std::string& b) {
+    const double ta = r.time(a), tb = r.time(b);
+    if (ta < 0 || tb <= 0) return;  // filtered out
+    std::printf("%-52s %5.2fx  (%.1f us / %.1f us)\n", label, ta / tb, ta * 1e6, tb * 1e6);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Several interleaved repetitions and their medians, so that drift on a busy machine touches both sides
-    // of a ratio alike; flags given on the command line come later and win.
-    std::vector<char*> args(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=7";
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    char aggregates[] = "--benchmark_report_aggregates_only=true";
-    args.insert(args.begin() + 1, {repetitions, interleave, aggregates});
-    argc = int(args.size());
-    argv = args.data();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (!bench::initializeRepeated(argc, argv, 7)) return 1;
 
-    const std::vector<float> block = noiseBlock();
+    const std::vector<float> block = bench::noise(kSize, 1.0f);
 
     std::unique_ptr<ofxFft> fftw(ofxFft::create(kSize, OF_FFT_WINDOW_HAMMING, OF_FFT_FFTW));
     std::unique_ptr<ofxFft> kiss(ofxFft::create(kSize, OF_FFT_WINDOW_HAMMING, OF_FFT_BASIC));
@@ -148,7 +96,7 @@ int main(int argc, char** argv) {
         });
     }
 
-    RecordingReporter reporter;
+    bench::RecordingReporter reporter(bench::RecordingReporter::kRealTime);
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     std::printf("\npolar pass path: %s%s\n", fftPolarPassName(), refill ? "; bare input refilled untimed" : "");

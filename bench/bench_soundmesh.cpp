@@ -8,14 +8,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "SoundMesh.h"
+#include "bench_support.h"
 #include "ofLog.h"
 #include "ofTimeControl.h"
 
@@ -23,62 +22,20 @@ namespace {
 
 constexpr int kFftSize = 16384;
 
-std::vector<float> loudNoise() {
-    std::vector<float> x(kFftSize);
-    unsigned s = 12345;
-    for (float& v : x) {
-        s = s * 1664525u + 1013904223u;
-        v = 0.5f * (float(s >> 8) / float(1u << 23) - 1.0f);
-    }
-    return x;
-}
-
 // A set-up SoundMesh at `bands` bands, sampling every frame, fed a loud block.
 std::unique_ptr<SoundMesh> makeMesh(int bands) {
     auto sm = std::make_unique<SoundMesh>();
     sm->setup();
     sm->sampleFrameSkip = 1;
     sm->numFftBins = bands;
-    std::vector<float> block = loudNoise();
+    std::vector<float> block = bench::noise(kFftSize, 0.5f);
     sm->bandAnalyzer.getEasyFft().audioIn(block.data(), kFftSize, 1, 0, 0);
     sm->update();  // hands the band count over
     sm->update();  // resets for it and grows the first slice
     return sm;
 }
 
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const std::string name = run.run_name.str();
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                times[name] = run.GetAdjustedCPUTime() * unitSeconds(run.time_unit);
-                fromMedian.insert(name);
-            } else if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !fromMedian.count(name)) {
-                times[name] = run.cpu_accumulated_time / double(run.iterations);
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double time(const std::string& name) const {
-        auto it = times.find(name);
-        return it == times.end() ? -1 : it->second;
-    }
-
-private:
-    static double unitSeconds(benchmark::TimeUnit unit) {
-        switch (unit) {
-            case benchmark::kNanosecond: return 1e-9;
-            case benchmark::kMicrosecond: return 1e-6;
-            case benchmark::kMillisecond: return 1e-3;
-            default: return 1;
-        }
-    }
-    std::map<std::string, double> times;
-    std::set<std::string> fromMedian;
-};
-
-void printShare(const RecordingReporter& r, int bands) {
+void printShare(const bench::RecordingReporter& r, int bands) {
     const std::string b = "/" + std::to_string(bands);
     const double analysis = r.time("analysis" + b), grow = r.time("grow_slice" + b);
     const double growing = r.time("update_growing" + b), paused = r.time("update_paused" + b);
@@ -108,19 +65,9 @@ void printFullMeshMemory() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> args(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=5";
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    char aggregates[] = "--benchmark_report_aggregates_only=true";
-    args.insert(args.begin() + 1, {repetitions, interleave, aggregates});
-    argc = int(args.size());
-    argv = args.data();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (!bench::initializeRepeated(argc, argv, 5)) return 1;
 
-    setenv("PULSE_SERVER", "unix:/nonexistent/vellomar-no-server", 1);
-    setenv("JACK_DEFAULT_SERVER", "vellomar-no-server", 1);
-    setenv("ALSA_CONFIG_PATH", "/dev/null", 1);
+    bench::hideAudioDevices();
     ofSetLogLevel(OF_LOG_FATAL_ERROR);  // the missing sound device
     ofTimeControl::setFrameNum(0);
 
@@ -160,7 +107,7 @@ int main(int argc, char** argv) {
         });
     }
 
-    RecordingReporter reporter;
+    bench::RecordingReporter reporter(bench::RecordingReporter::kCpuTime);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
     for (int bands : {32, 96}) printShare(reporter, bands);
