@@ -12,37 +12,20 @@
 #include "BandAnalyzer.h"
 #include "gl_test_support.h"
 #include "log_capture.h"
+#include "overlay_pixels.h"
 #include "ofBitmapFont.h"
 #include "ofGraphics.h"
 #include "ofToString.h"
 
 namespace {
 
+using overlay_pixels::describe;
+using overlay_pixels::fillBackground;
+using overlay_pixels::kBackground;
+using overlay_pixels::near;
+using overlay_pixels::over;
+
 constexpr int kSpectrumBins = 8193;
-const ofColor kBackground(50, 50, 50, 255);
-
-void fillBackground() {
-    ofPushStyle();
-    ofFill();
-    ofSetRectMode(OF_RECTMODE_CORNER);  // the drawing state outlives a test's window
-    ofSetColor(kBackground);
-    ofRect(0, 0, static_cast<float>(ofGetWidth()), static_cast<float>(ofGetHeight()));
-    ofPopStyle();
-}
-
-bool near(const ofColor& a, const ofColor& b, int tolerance = 3) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
-}
-
-std::string describe(const ofColor& c) {
-    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
-}
-
-// What a translucent colour gives over the test's background.
-ofColor over(const ofColor& c, const ofColor& background = kBackground) {
-    const auto mix = [&](int src, int dst) { return static_cast<unsigned char>(std::lround((src * c.a + dst * (255 - c.a)) / 255.0)); };
-    return ofColor(mix(c.r, background.r), mix(c.g, background.g), mix(c.b, background.b), 255);
-}
 
 // Finds a pixel of `colour` within `radius` rows of (x, y).
 bool colourInColumn(const Pixels& p, int x, int y, int radius, const ofColor& colour) {
