@@ -30,7 +30,7 @@ void SoundMesh::update() {
 
     // Handed over after the analysis ran, so a changed value shapes the bands from the next frame on.
     bandAnalyzer.setFftPercentage(fftPercentage);
-    bandAnalyzer.setNumBands(numFftBins);
+    bandAnalyzer.setNumBands(usableBandCount());
     bandAnalyzer.setHistoryLength(normVolHistoryLength);
     bandAnalyzer.setNormalize(normalizeOverHistory);
     bandAnalyzer.setMaxVolume(maxVolume);
@@ -159,6 +159,22 @@ int SoundMesh::effectiveFrameSkip() {
         }
     }
     return skip < 1 ? 1 : skip;
+}
+
+int SoundMesh::usableBandCount() {
+    const int count = numFftBins;
+    // More bands than the spectrum has bins divide nothing further, and a count in the millions would
+    // take gigabytes for the levels and every slice.
+    const int most = static_cast<int>(bandAnalyzer.getEasyFft().getBins().size());
+    const bool tooMany = most > 0 && count > most;
+    if (count != loggedBandCount) {
+        loggedBandCount = count;
+        if (tooMany) {
+            ofLogWarning("SoundMesh") << "\"Num FFT Bins\" is " << count << ", more than the " << most
+                                      << " bins of the spectrum: using " << most << " bands";
+        }
+    }
+    return tooMany ? most : count;
 }
 
 bool SoundMesh::meshLengthUsable() {

@@ -150,6 +150,7 @@ private:
     // Guards for values that only a hand-edited settings file can give.
     int effectiveFrameSkip();
     bool meshLengthUsable();
+    int usableBandCount();  // "Num FFT Bins", at most the spectrum's bin count
 
     // The band values of the slice being grown, copied once per slice; the growth step, the colouring and
     // the "Plane" builder read them.
@@ -172,4 +173,5 @@ private:
     // The last out-of-range value each guard has logged, so that a bad value is reported once.
     int loggedFrameSkip = 1;
     int loggedMeshLength = 1;
+    int loggedBandCount = 0;
 };

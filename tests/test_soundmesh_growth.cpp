@@ -265,6 +265,31 @@ TEST(SoundMeshGrowth, AMaxMeshLengthBelowOneHoldsTheMeshAndIsReportedOnce) {
     }
 }
 
+// A band count far beyond the spectrum (only a settings file can hold one) would need gigabytes for the
+// levels and the slices: the spectrum's bin count is used instead, and said once.
+TEST(SoundMeshGrowth, ABandCountBeyondTheSpectrumIsCappedAndReportedOnce) {
+    MeshRig rig;
+    SoundMesh& sm = rig.sm;
+    sm.sampleFrameSkip = 1;
+    sm.meshSpacingWidth = 1;
+    sm.numFftBins = 2000000000;
+    LogCapture log;
+    rig.loudFrames(0, 3);
+    EXPECT_EQ(sm.bandAnalyzer.getNumBands(), kBins);
+    EXPECT_EQ(sm.bandAnalyzer.getBands().size(), static_cast<size_t>(kBins));
+    EXPECT_EQ(rig.vertices(), 2 * static_cast<size_t>(kBins + 4));  // frame 0 still had 32 bands
+    EXPECT_TRUE(meshIsConsistent(sm.mesh));
+    const std::string text = log.all();
+    const std::string warning = "\"Num FFT Bins\" is 2000000000, more than the 8193 bins of the spectrum";
+    ASSERT_NE(text.find(warning), std::string::npos) << text;
+    EXPECT_EQ(text.find(warning, text.find(warning) + 1), std::string::npos) << "reported once: " << text;
+
+    // Back within the spectrum: used as it stands.
+    sm.numFftBins = 48;
+    rig.loudFrames(3, 2);
+    EXPECT_EQ(sm.bandAnalyzer.getNumBands(), 48);
+}
+
 TEST(SoundMeshGrowth, NormalisingForcesMaxVolumeToOne) {
     MeshRig rig;
     SoundMesh& sm = rig.sm;
