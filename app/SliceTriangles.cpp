@@ -1,7 +1,5 @@
 #include "SliceTriangles.h"
 
-#include <cstddef>
-
 namespace {
 
 constexpr uint32_t kAbsent = UINT32_MAX;
@@ -14,8 +12,6 @@ uint32_t placeIndex(const SliceLayout& s, int j, int n) {
     return s.lastBase ? s.start + lead + static_cast<uint32_t>(n + (j - n - 2)) : kAbsent;
 }
 
-bool isFull(const SliceLayout& s, int n) { return s.firstBase && s.lastBase && s.bands == n; }
-
 }  // namespace
 
 void appendSliceTriangles(const SliceLayout& prev, const SliceLayout& cur, int n, std::vector<uint32_t>& out) {
@@ -24,31 +20,9 @@ void appendSliceTriangles(const SliceLayout& prev, const SliceLayout& cur, int n
     if (t <= 0 || prev.timeIndex != t - 1 || prev.bands != n || cur.bands != n) return;
     const uint32_t S = static_cast<uint32_t>(n) + 4;
 
-    if (isFull(prev, n) && isFull(cur, n)) {
-        // The usual case: every place present, place j at start + j. With t >= 2 the first quad comes once
-        // more, then the two triangles that close the strip from the last place back to the first (the
-        // bottom of the solid between the two floors). Then one quad per pair of neighbouring places.
-        const uint32_t p = prev.start, q = cur.start;
-        const size_t head = t >= 2 ? 12 : 0;
-        const size_t first = out.size();
-        out.resize(first + head + 6 * (S - 1));
-        uint32_t* i = out.data() + first;
-        if (t >= 2) {
-            const uint32_t closing[12] = {p, p + 1, q, q, p + 1, q + 1, p, p + S - 1, q, p + S - 1, q + S - 1, q};
-            for (uint32_t v : closing) *i++ = v;
-        }
-        for (uint32_t j = 1; j < S; ++j) {
-            *i++ = p + j - 1;
-            *i++ = p + j;
-            *i++ = q + j - 1;
-            *i++ = p + j;
-            *i++ = q + j;
-            *i++ = q + j - 1;
-        }
-        return;
-    }
-
-    // The same triangles over the places the slices have, leaving out every one that touches an absent one.
+    // With t >= 2 the first quad comes once more, then the two triangles that close the strip from the
+    // last place back to the first (the bottom of the solid between the two floors). Then one quad per
+    // pair of neighbouring places. A triangle that touches a place either slice lacks is left out.
     auto P = [&](uint32_t j) { return placeIndex(prev, static_cast<int>(j), n); };
     auto Q = [&](uint32_t j) { return placeIndex(cur, static_cast<int>(j), n); };
     auto triangle = [&](uint32_t a, uint32_t b, uint32_t c) {
@@ -57,6 +31,7 @@ void appendSliceTriangles(const SliceLayout& prev, const SliceLayout& cur, int n
         out.push_back(b);
         out.push_back(c);
     };
+    out.reserve(out.size() + 3 * (2 * (S - 1) + 4));
     if (t >= 2) {
         triangle(P(0), P(1), Q(0));
         triangle(Q(0), P(1), Q(1));
