@@ -118,34 +118,28 @@ void SoundMesh::reset() {
     currentSlice = SliceLayout{};
 }
 
-void SoundMesh::addVertexColor(int k, float /*height*/) {
+int SoundMesh::bandAt(int k) const {
     const int W = meshSpacingWidth;
-    const int band = W != 0 ? k / W : 0;
-    if (static_cast<float>(band) == bandAnalyzer.getLoudestBand()) {
+    return W != 0 ? k / W : 0;
+}
+
+float SoundMesh::frameBandValue(int k) const {
+    const int band = bandAt(k);
+    return band >= 0 && static_cast<size_t>(band) < frameBands.size() ? frameBands[static_cast<size_t>(band)] : 0.0f;
+}
+
+void SoundMesh::addVertexColor(int k, float /*height*/) {
+    if (static_cast<float>(bandAt(k)) == bandAnalyzer.getLoudestBand()) {
         mesh.addColor(peakFloatColor);
         return;
     }
-    const float v = band >= 0 && static_cast<size_t>(band) < frameBands.size() ? frameBands[band] : 0.0f;
+    const float v = frameBandValue(k);
     const ofColor& quiet = quietColor.get();
     const ofColor& loud = loudColor.get();
     const float top = static_cast<float>(maxVolume.get());
-    float red, green, blue;
-    if (top != 0) {
-        // ofMap(v, 0, top, quiet, loud) for each channel with its one division shared: the same float
-        // operations in the same order, three times cheaper.
-        const float t = v / top;
-        auto channel = [t](unsigned char from, unsigned char to) {
-            return t * (static_cast<float>(to) - static_cast<float>(from)) + static_cast<float>(from);
-        };
-        red = channel(quiet.r, loud.r);
-        green = channel(quiet.g, loud.g);
-        blue = channel(quiet.b, loud.b);
-    } else {
-        // The kit's mapping reports the empty range and gives the quiet colour.
-        red = ofMap(v, 0, top, quiet.r, loud.r, false);
-        green = ofMap(v, 0, top, quiet.g, loud.g, false);
-        blue = ofMap(v, 0, top, quiet.b, loud.b, false);
-    }
+    const float red = ofMap(v, 0, top, quiet.r, loud.r, false);
+    const float green = ofMap(v, 0, top, quiet.g, loud.g, false);
+    const float blue = ofMap(v, 0, top, quiet.b, loud.b, false);
     // Levels above "Max Volume" map past the loud colour; the 8-bit colour wraps them around.
     mesh.addColor(ofFloatColor(ofColor(red, green, blue, 255)));
 }

@@ -61,10 +61,8 @@ void SoundMesh::addWavyDiscVertex(int k, float height, int c) {
 
 void SoundMesh::addPlaneVertex(int k, float /*height*/, int c) {
     const int W = meshSpacingWidth;
-    const int band = W != 0 ? k / W : 0;
-    const float v = band >= 0 && static_cast<size_t>(band) < frameBands.size() ? frameBands[band] : 0.0f;
     // The plane's spike is the raw band value: "Max Volume" does not scale it.
-    const float s = maxSpikeSize * v * spikeScaleFactor;
+    const float s = maxSpikeSize * frameBandValue(k) * spikeScaleFactor;
     const float z = static_cast<float>(c);
     const float T = static_cast<float>(thickness);
     // The ends stand one band spacing beyond the outer bands, their edges on the plane y = 0.

@@ -155,6 +155,9 @@ private:
     // The band values of the slice being grown, copied once per slice; the growth step, the colouring and
     // the "Plane" builder read them.
     std::vector<float> frameBands;
+    // The band of band position k (k / "Mesh Spacing Width"), and its value in frameBands (0 past the end).
+    int bandAt(int k) const;
+    float frameBandValue(int k) const;
 
     struct TurnCache {
         bool valid = false;
