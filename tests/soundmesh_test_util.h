@@ -17,6 +17,7 @@
 
 #include "SoundMesh.h"
 #include "log_capture.h"
+#include "test_capture_env.h"
 #include "ofTimeControl.h"
 
 namespace soundmesh_test {
@@ -26,11 +27,7 @@ constexpr int kBins = kFftSize / 2 + 1;
 
 // Every audio system pointed at nothing: the set-up finds no device and the blocks a test feeds are the
 // only ones that arrive.
-inline void hideAudioDevices() {
-    setenv("PULSE_SERVER", "unix:/nonexistent/vellomar-no-server", 1);
-    setenv("JACK_DEFAULT_SERVER", "vellomar-no-server", 1);
-    setenv("ALSA_CONFIG_PATH", "/dev/null", 1);
-}
+using ::hideAudioDevices;
 
 // Deterministic white noise: every band of the analysed range comes out well above 1.
 inline std::vector<float> noise(float amplitude, uint32_t seed = 1) {
