@@ -319,6 +319,16 @@ TEST(BitmapText, CharactersOutsideAsciiShowAsQuestionMarks) {
     expectGlyphs(p, "??", 10, 30, ofColor(255), kClear);
 }
 
+TEST(BitmapText, LeavesPixelUnpackingAsFound) {
+    // The first text in a new window builds the glyph texture; later uploads must still see GL's default.
+    GLint alignment = 0;
+    drawOnce([&] {
+        ofDrawBitmapString("A", 10, 30);
+        glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    });
+    EXPECT_EQ(alignment, 4);
+}
+
 TEST(Stacks, PopStyleRestoresWhatPushStyleSaved) {
     ofStyle inner, outer;
     GLboolean blendInside = GL_FALSE, blendAfter = GL_TRUE;
