@@ -104,6 +104,10 @@ struct ofxGuiContext::Impl {
     bool visible() const { return hasArea && areaFrame + 1 >= ofGetFrameNum(); }
     bool over(float x, float y) const { return visible() && area.inside(x, y); }
     bool anyCaptured() const { return std::any_of(std::begin(captured), std::end(captured), [](bool c) { return c; }); }
+    // The pointer is over the panel as last drawn, or a press on it is still held.
+    bool wantsMouse() const {
+        return anyCaptured() || over(static_cast<float>(ofGetMouseX()), static_cast<float>(ofGetMouseY()));
+    }
 
     void queueEvent(const InputEvent& e) {
         // Successive moves only matter by their last position.
@@ -198,8 +202,9 @@ struct ofxGuiContext::Impl {
         if (rendererContext != 0) return true;
         if (rendererFailed) return false;
         if (!glVersionAtLeast3() || !ImGui_ImplOpenGL3_Init(kGlslVersion)) {
+            const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
             ofLogError("ofxGui") << "the panel needs OpenGL 3.0 or later; this context has "
-                                 << reinterpret_cast<const char*>(glGetString(GL_VERSION)) << ": the panel is not drawn";
+                                 << (version ? version : "an unknown version") << ": the panel is not drawn";
             rendererFailed = true;
             return false;
         }
@@ -281,11 +286,8 @@ std::vector<ofxGuiContext::Impl*>& liveContexts() {
 }
 
 bool anyPanelWantsMouse() {
-    const float x = static_cast<float>(ofGetMouseX()), y = static_cast<float>(ofGetMouseY());
-    for (const auto* c : liveContexts()) {
-        if (c->anyCaptured() || c->over(x, y)) return true;
-    }
-    return false;
+    const auto& live = liveContexts();
+    return std::any_of(live.begin(), live.end(), [](const ofxGuiContext::Impl* c) { return c->wantsMouse(); });
 }
 
 void setStyle(ImGuiStyle& style) {
@@ -364,8 +366,4 @@ void ofxGuiContext::endFrame(const ofRectangle& area) {
     impl->area = area;
     impl->hasArea = true;
     impl->areaFrame = ofGetFrameNum();
-}
-
-bool ofxGuiContext::wantsMouse() const {
-    return impl->anyCaptured() || impl->over(static_cast<float>(ofGetMouseX()), static_cast<float>(ofGetMouseY()));
 }

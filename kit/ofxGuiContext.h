@@ -27,9 +27,6 @@ public:
     // Draws the frame now and remembers `area`, the window pixels that the panel claims the mouse in.
     void endFrame(const ofRectangle& area);
 
-    // The pointer is over the panel as last drawn, or a press on it is still held.
-    bool wantsMouse() const;
-
     struct Impl;
 
 private:
