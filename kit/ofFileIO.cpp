@@ -1,5 +1,6 @@
 #include "ofFileIO.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -86,7 +87,8 @@ bool ofWriteFileAtomically(const std::string& path, const std::string& bytes, st
         error = systemError("cannot write \"" + target + "\"", errno);
         return false;
     }
-    static unsigned counter = 0;
+    // Saves may run on several threads at once: each takes its own number.
+    static std::atomic<unsigned> counter{0};
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
