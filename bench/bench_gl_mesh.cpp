@@ -144,17 +144,16 @@ double drawFrame(ofEasyCam& cam, Draw draw) {
     return ms;
 }
 
-void BM_GrowIncremental(benchmark::State& state) {
+// Grows the mesh a slice a frame and draws it with `drawMesh`, which returns the bytes it sent to the GPU.
+template <typename DrawMesh>
+void runGrowth(benchmark::State& state, ofMesh& mesh, CheckpointRecorder recorder, DrawMesh drawMesh) {
     ofEasyCam cam;
-    ofMesh mesh;
-    CheckpointRecorder recorder(&Checkpoint::incrementalBytes, &Checkpoint::incrementalMs);
     std::size_t maxBytes = 0, totalBytes = 0;
     int t = 0;
     for (auto _ : state) {
         growSlice(mesh, t);
-        const std::size_t before = mesh.getGpuBytesUploaded();
-        const double ms = drawFrame(cam, [&] { mesh.draw(); });
-        const std::size_t bytes = mesh.getGpuBytesUploaded() - before;
+        std::size_t bytes = 0;
+        const double ms = drawFrame(cam, [&] { bytes = drawMesh(); });
         maxBytes = std::max(maxBytes, bytes);
         totalBytes += bytes;
         recorder.frame(++t, bytes, ms);
@@ -164,24 +163,20 @@ void BM_GrowIncremental(benchmark::State& state) {
     state.counters["max_bytes_per_frame"] = static_cast<double>(maxBytes);
 }
 
+void BM_GrowIncremental(benchmark::State& state) {
+    ofMesh mesh;
+    runGrowth(state, mesh, CheckpointRecorder(&Checkpoint::incrementalBytes, &Checkpoint::incrementalMs), [&] {
+        const std::size_t before = mesh.getGpuBytesUploaded();
+        mesh.draw();
+        return mesh.getGpuBytesUploaded() - before;
+    });
+}
+
 void BM_GrowReuploadAll(benchmark::State& state) {
-    ofEasyCam cam;
     ofMesh mesh;
     ReuploadingDrawer drawer;
-    CheckpointRecorder recorder(&Checkpoint::reuploadBytes, &Checkpoint::reuploadMs);
-    std::size_t maxBytes = 0, totalBytes = 0;
-    int t = 0;
-    for (auto _ : state) {
-        growSlice(mesh, t);
-        std::size_t bytes = 0;
-        const double ms = drawFrame(cam, [&] { bytes = drawer.draw(mesh); });
-        maxBytes = std::max(maxBytes, bytes);
-        totalBytes += bytes;
-        recorder.frame(++t, bytes, ms);
-    }
-    state.counters["vertices"] = static_cast<double>(mesh.getNumVertices());
-    state.counters["avg_bytes_per_frame"] = static_cast<double>(totalBytes) / t;
-    state.counters["max_bytes_per_frame"] = static_cast<double>(maxBytes);
+    runGrowth(state, mesh, CheckpointRecorder(&Checkpoint::reuploadBytes, &Checkpoint::reuploadMs),
+              [&] { return drawer.draw(mesh); });
 }
 
 void BM_FullMeshFrame(benchmark::State& state) {
