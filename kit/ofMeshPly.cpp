@@ -3,8 +3,8 @@
 // Layout: "ply", "format ascii 1.0", then "element vertex V" with its properties (x y z, then red green
 // blue alpha as uchar when the mesh has colours, u v when it has texture coordinates, nx ny nz when it has
 // normals), then for triangle meshes "element face F" with "property list uchar int vertex_indices", and
-// "end_header". One line per vertex, then one "3 a b c" line per triangle. Floats are written as %g
-// writes them with the exponent widened to three digits, the form the settings file uses too.
+// "end_header". One line per vertex, then one "3 a b c" line per triangle. Floats are written as
+// ofToString writes them, the form the settings file uses too.
 
 #include <sys/stat.h>
 
@@ -16,6 +16,7 @@
 #include "ofFileUtils.h"
 #include "ofLog.h"
 #include "ofMesh.h"
+#include "ofToString.h"
 
 namespace {
 
@@ -35,23 +36,7 @@ public:
         put(buf, static_cast<std::size_t>(len));
     }
 
-    // %g, then the exponent widened to at least three digits ("1.51e+06" -> "1.51e+006").
-    void number(float value) {
-        char buf[40];
-        int len = std::snprintf(buf, sizeof buf, "%g", static_cast<double>(value));
-        char* e = static_cast<char*>(std::memchr(buf, 'e', static_cast<std::size_t>(len)));
-        if (e != nullptr) {
-            char* digits = e + 2;  // past "e+" / "e-"
-            const int have = static_cast<int>(buf + len - digits);
-            if (have < 3) {
-                const int pad = 3 - have;
-                std::memmove(digits + pad, digits, static_cast<std::size_t>(have) + 1);
-                std::memset(digits, '0', static_cast<std::size_t>(pad));
-                len += pad;
-            }
-        }
-        put(buf, static_cast<std::size_t>(len));
-    }
+    void number(float value) { text(ofToString(value)); }
 
     bool failed() const { return error != 0; }
     int errorCode() const { return error; }
