@@ -20,42 +20,14 @@
 #include <vector>
 
 #include "ofColor.h"
+#include "ofEvent.h"
 
 template <typename T>
 class ofParameter;
 class ofParameterGroup;
 
-// A listener subscription: the listener is called until this object is destroyed or reset.
-class ofParameterListener {
-public:
-    ofParameterListener() = default;
-    explicit ofParameterListener(std::function<void()> unsubscribe) : unsubscribeFn(std::move(unsubscribe)) {}
-    ofParameterListener(ofParameterListener&& other) noexcept : unsubscribeFn(std::move(other.unsubscribeFn)) {
-        other.unsubscribeFn = nullptr;
-    }
-    ofParameterListener& operator=(ofParameterListener&& other) noexcept {
-        if (this != &other) {
-            reset();
-            unsubscribeFn = std::move(other.unsubscribeFn);
-            other.unsubscribeFn = nullptr;
-        }
-        return *this;
-    }
-    ofParameterListener(const ofParameterListener&) = delete;
-    ofParameterListener& operator=(const ofParameterListener&) = delete;
-    ~ofParameterListener() { reset(); }
-
-    void reset() {
-        if (unsubscribeFn) {
-            auto fn = std::move(unsubscribeFn);
-            unsubscribeFn = nullptr;
-            fn();
-        }
-    }
-
-private:
-    std::function<void()> unsubscribeFn;
-};
+// A listener subscription: the listener is called until this object is destroyed or unsubscribed.
+using ofParameterListener = ofEventListener;
 
 // Value texts as they appear in the settings file, one overload per parameter type.
 //   int "-12", float as ofToString (0.14, 1e-005), bool "1"/"0", text unchanged, colour "255, 0, 0, 255".
@@ -195,51 +167,24 @@ public:
     }
 
     // Calls fn with the new value after every set, for as long as the returned object lives.
-    ofParameterListener newListener(Listener fn) {
-        auto slot = std::make_shared<Slot>(Slot{std::move(fn), true});
-        obj->slots.push_back(slot);
-        std::weak_ptr<Value> weakValue = obj;
-        std::weak_ptr<Slot> weakSlot = slot;
-        return ofParameterListener([weakValue, weakSlot] {
-            auto s = weakSlot.lock();
-            if (!s) return;
-            s->live = false;
-            if (auto v = weakValue.lock()) {
-                auto& slots = v->slots;
-                for (auto it = slots.begin(); it != slots.end(); ++it) {
-                    if (*it == s) {
-                        slots.erase(it);
-                        break;
-                    }
-                }
-            }
-        });
-    }
+    [[nodiscard]] ofParameterListener newListener(Listener fn) { return obj->changed.newListener(std::move(fn)); }
 
 protected:
     const void* sharedObject() const override { return obj.get(); }
 
 private:
-    struct Slot {
-        Listener fn;
-        bool live;
-    };
     struct Value {
         std::string name;
         T value{};
         T min = ofParameterDefaultRange<T>::min();
         T max = ofParameterDefaultRange<T>::max();
-        std::vector<std::shared_ptr<Slot>> slots;
+        ofEvent<T> changed;
     };
 
     void notify() {
-        if (obj->slots.empty()) return;
-        // A listener may add or remove listeners, or set the value again: work on a snapshot.
+        // A listener may re-point this handle at another value object: keep this one alive meanwhile.
         const auto keepValue = obj;
-        const auto slots = obj->slots;
-        for (const auto& s : slots) {
-            if (s->live) s->fn(keepValue->value);
-        }
+        keepValue->changed.notify(keepValue->value);
     }
 
     std::shared_ptr<Value> obj;

@@ -88,13 +88,13 @@ TEST(Parameter, ListenerEndsWithItsSubscriptionEvenDuringNotification) {
     ofParameterListener second;
     auto first = p.newListener([&](const bool&) {
         ++a;
-        second.reset();  // removes the next listener before it runs
+        second.unsubscribe();  // removes the next listener before it runs
     });
     second = p.newListener([&](const bool&) { ++b; });
     p.set(true);
     EXPECT_EQ(a, 1);
     EXPECT_EQ(b, 0);
-    first.reset();
+    first.unsubscribe();
     p.set(false);
     EXPECT_EQ(a, 1);
 
@@ -104,7 +104,7 @@ TEST(Parameter, ListenerEndsWithItsSubscriptionEvenDuringNotification) {
         ofParameter<int> shortLived;
         orphan = shortLived.newListener([](const int&) {});
     }
-    orphan.reset();
+    orphan.unsubscribe();
 }
 
 TEST(Parameter, TreeHasTheShapeAndOrderOfThePanel) {
