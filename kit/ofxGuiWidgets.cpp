@@ -13,6 +13,8 @@ ImU32 toImGui(const ofColor& c) { return IM_COL32(c.r, c.g, c.b, c.a); }
 
 ImVec2 point(float x, float y) { return ImVec2(x, y); }
 
+float textWidth(const std::string& text) { return ImGui::CalcTextSize(text.c_str(), text.c_str() + text.size()).x; }
+
 }  // namespace
 
 float rowHeight() { return std::round(ImGui::GetFontSize() + 6); }
@@ -60,15 +62,9 @@ void strokeRect(const ofRectangle& r, const ofColor& color) {
                                         toImGui(color));
 }
 
-void line(float x1, float y1, float x2, float y2, const ofColor& color, float thickness) {
-    ImGui::GetWindowDrawList()->AddLine(point(x1, y1), point(x2, y2), toImGui(color), thickness);
-}
-
 void triangle(float x1, float y1, float x2, float y2, float x3, float y3, const ofColor& color) {
     ImGui::GetWindowDrawList()->AddTriangleFilled(point(x1, y1), point(x2, y2), point(x3, y3), toImGui(color));
 }
-
-float textWidth(const std::string& text) { return ImGui::CalcTextSize(text.c_str(), text.c_str() + text.size()).x; }
 
 void text(const ofRectangle& r, const std::string& text, Align align, float padding, const ofColor& color) {
     if (text.empty()) return;

@@ -11,7 +11,6 @@ namespace ofxGuiWidgets {
 
 // The panel's colours.
 namespace colors {
-const ofColor panel(0, 0, 0);
 const ofColor header(80, 80, 80);
 const ofColor headerHover(100, 100, 100);
 const ofColor control(40, 40, 40);
@@ -48,13 +47,11 @@ ofVec3f pointerDelta();
 
 void fillRect(const ofRectangle& rect, const ofColor& color);
 void strokeRect(const ofRectangle& rect, const ofColor& color);
-void line(float x1, float y1, float x2, float y2, const ofColor& color, float thickness = 1);
 void triangle(float x1, float y1, float x2, float y2, float x3, float y3, const ofColor& color);
 
 enum class Align { Left, Right };
 // Text centred on the row's height, `padding` pixels in from the aligned edge, clipped to the row.
 void text(const ofRectangle& row, const std::string& text, Align align, float padding, const ofColor& color = colors::text);
-float textWidth(const std::string& text);
 
 // The fill of a slider: `fraction` (held to 0..1; not a number counts as 0) of the row from its left.
 void sliderFill(const ofRectangle& row, double fraction, const ofColor& color);
