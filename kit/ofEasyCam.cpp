@@ -157,7 +157,7 @@ void ofEasyCam::orbit(float dx, float dy) {
 void ofEasyCam::pan(float dx, float dy) {
     // World units per pixel at the target's distance, so the target plane follows the mouse exactly.
     const ofRectangle area = mouseArea();
-    const float unitsPerPixel = static_cast<float>(2.0 * distance * std::tan(fov / 2.0 * kPi / 180.0) / std::max(1.0f, area.height));
+    const float unitsPerPixel = distance / pixelScaleDistance(std::max(1.0f, area.height), fov);
     target += xAxis * (-dx * unitsPerPixel) + yAxis * (dy * unitsPerPixel);
     placeOnOrbit();
 }

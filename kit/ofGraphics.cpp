@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ofAppRunner.h"
+#include "ofCamera.h"
 #include "ofGLUtils.h"
 #include "ofLog.h"
 
@@ -166,8 +167,8 @@ void ofSetupScreen() {
     const double w = vp.width > 0 ? vp.width : 1, h = vp.height > 0 ? vp.height : 1;
     // A 60-degree perspective whose plane z = 0 lies at the distance where one unit is one pixel, so that
     // flat drawing is pixel-exact and things drawn off the plane still look three-dimensional.
-    const double fov = 60;
-    const double dist = (h / 2) / std::tan(fov / 2 * kPi / 180);
+    const float fov = 60;
+    const double dist = ofCamera::pixelScaleDistance(static_cast<float>(h), fov);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     gluPerspective(fov, w / h, dist / 10, dist * 10);
