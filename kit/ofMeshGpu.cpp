@@ -42,9 +42,11 @@ bool canCopyOnGpu() { return GLEW_VERSION_3_1 || GLEW_ARB_copy_buffer; }
 // Brings one GPU buffer in step with its array: appended (or changed) elements go up with one
 // glBufferSubData. When the buffer is too small it is replaced by one of twice the size, and the part
 // already on the GPU is copied across on the GPU, so growth never re-sends what was sent before.
-template <typename T>
-static void syncArray(std::size_t& uploaded, GLenum target, const std::vector<T>& data,
-                      unsigned int& buffer, std::size_t& capacityBytes, std::size_t& validCount) {
+template <typename T, typename GpuArray>
+static void syncArray(std::size_t& uploaded, GLenum target, const std::vector<T>& data, GpuArray& gpuArray) {
+    unsigned int& buffer = gpuArray.buffer;
+    std::size_t& capacityBytes = gpuArray.capacityBytes;
+    std::size_t& validCount = gpuArray.validCount;
     const std::size_t count = data.size();
     validCount = std::min(validCount, count);
     if (count == 0 || validCount == count) return;
@@ -88,12 +90,9 @@ void ofMesh::syncGpu() const {
         gpu.bytesUploaded = total;
         gpu.context = context;
     }
-    syncArray(gpu.bytesUploaded, GL_ARRAY_BUFFER, vertices, gpu.vertices.buffer, gpu.vertices.capacityBytes,
-              gpu.vertices.validCount);
-    syncArray(gpu.bytesUploaded, GL_ARRAY_BUFFER, colors, gpu.colors.buffer, gpu.colors.capacityBytes,
-              gpu.colors.validCount);
-    syncArray(gpu.bytesUploaded, GL_ARRAY_BUFFER, normals, gpu.normals.buffer, gpu.normals.capacityBytes,
-              gpu.normals.validCount);
+    syncArray(gpu.bytesUploaded, GL_ARRAY_BUFFER, vertices, gpu.vertices);
+    syncArray(gpu.bytesUploaded, GL_ARRAY_BUFFER, colors, gpu.colors);
+    syncArray(gpu.bytesUploaded, GL_ARRAY_BUFFER, normals, gpu.normals);
     // The highest index is kept up to date from the indices that go up, so checking it costs nothing
     // per frame beyond the new ones.
     gpu.indices.validCount = std::min(gpu.indices.validCount, indices.size());
@@ -101,8 +100,7 @@ void ofMesh::syncGpu() const {
     for (std::size_t i = gpu.indices.validCount; i < indices.size(); ++i) {
         gpu.highestIndex = std::max(gpu.highestIndex, indices[i]);
     }
-    syncArray(gpu.bytesUploaded, GL_ELEMENT_ARRAY_BUFFER, indices, gpu.indices.buffer,
-              gpu.indices.capacityBytes, gpu.indices.validCount);
+    syncArray(gpu.bytesUploaded, GL_ELEMENT_ARRAY_BUFFER, indices, gpu.indices);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
