@@ -196,17 +196,19 @@ void ofBackgroundGradient(const ofColor& start, const ofColor& end, ofGradientMo
     glGetIntegerv(GL_VIEWPORT, vp);
     const float w = static_cast<float>(vp[2]), h = static_cast<float>(vp[3]);
 
-    std::vector<float> xyz;
-    std::vector<unsigned char> rgba;
-    auto add = [&](float x, float y, const ofColor& c) {
-        xyz.insert(xyz.end(), {x, y, 0.0f});
-        rgba.insert(rgba.end(), {c.r, c.g, c.b, c.a});
+    // Drawn every frame: the vertices live on the stack.
+    constexpr int n = 64;  // rim segments of the circular gradient
+    struct Vertex {
+        float x, y, z;
+        unsigned char r, g, b, a;
     };
+    Vertex vertices[n + 2];
+    int count = 0;
+    auto add = [&](float x, float y, const ofColor& c) { vertices[count++] = {x, y, 0, c.r, c.g, c.b, c.a}; };
     GLenum primitive = GL_TRIANGLE_FAN;
     if (mode == OF_GRADIENT_CIRCULAR) {
         // A fan whose rim circle passes through the corners; the polygon is grown by 1/cos(pi/n) so that
         // it covers the whole circle, corners included.
-        const int n = 64;
         const float radius = static_cast<float>(std::hypot(w, h) / 2 / std::cos(kPi / n));
         add(w / 2, h / 2, start);
         for (int i = 0; i <= n; ++i) {
@@ -239,9 +241,9 @@ void ofBackgroundGradient(const ofColor& start, const ofColor& end, ofGradientMo
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         glEnableClientState(GL_VERTEX_ARRAY);
         glEnableClientState(GL_COLOR_ARRAY);
-        glVertexPointer(3, GL_FLOAT, 0, xyz.data());
-        glColorPointer(4, GL_UNSIGNED_BYTE, 0, rgba.data());
-        glDrawArrays(primitive, 0, static_cast<GLsizei>(xyz.size() / 3));
+        glVertexPointer(3, GL_FLOAT, sizeof(Vertex), &vertices[0].x);
+        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), &vertices[0].r);
+        glDrawArrays(primitive, 0, count);
         glDisableClientState(GL_COLOR_ARRAY);
         glDisableClientState(GL_VERTEX_ARRAY);
     });
