@@ -85,7 +85,10 @@ void ofDrawBitmapString(const std::string& text, const ofVec3f& p) { ofDrawBitma
 
 void ofDrawBitmapString(const std::string& text, float x, float y) {
     if (!ofGL::hasContext() || text.empty()) return;
+    // Two triangles a character: one allocation each, however long the text (overlays draw it every frame).
     std::vector<float> xyz, uv;
+    xyz.reserve(text.size() * 18);
+    uv.reserve(text.size() * 12);
     layout(text, [&](int c, int column, int line) {
         if (c == ' ') return;
         const int g = c - kBitmapGlyphFirst;
