@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "ofFileIO.h"
 #include "ofFileUtils.h"
 #include "ofLog.h"
 #include "ofMesh.h"
@@ -20,9 +21,10 @@
 
 namespace {
 
-// A FILE* with the first error remembered, so the writing code stays straight-line.
+// Output into memory or a FILE*, with the first error remembered, so the writing code stays straight-line.
 class PlyOut {
 public:
+    explicit PlyOut(std::string& buffer) : memory(&buffer) {}
     explicit PlyOut(std::FILE* file) : f(file) {}
 
     void text(const char* s) { put(s, std::strlen(s)); }
@@ -44,10 +46,12 @@ public:
 private:
     void put(const char* s, std::size_t n) {
         if (error != 0) return;
-        if (std::fwrite(s, 1, n, f) != n) error = errno != 0 ? errno : EIO;
+        if (memory != nullptr) memory->append(s, n);
+        else if (std::fwrite(s, 1, n, f) != n) error = errno != 0 ? errno : EIO;
     }
 
-    std::FILE* f;
+    std::string* memory = nullptr;
+    std::FILE* f = nullptr;
     int error = 0;
 };
 
@@ -152,8 +156,24 @@ bool ofMesh::save(const std::string& path, bool useBinary) const {
         return false;
     }
     const std::string fullPath = ofToDataPath(path);
-    ofFilePath::createEnclosingDirectory(fullPath, false, true);  // logs its own failure; opening then fails too
 
+    // A file is replaced whole or not at all, so a failed save never costs the file that stood there.
+    struct stat existing {};
+    const bool special =
+        stat(fullPath.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode);
+    if (!special) {
+        std::string bytes;
+        PlyOut out(bytes);
+        writePly(out, *this);
+        std::string error;
+        if (!ofWriteFileAtomically(fullPath, bytes, error)) {
+            ofLogError("ofMesh") << "save(): couldn't write \"" << fullPath << "\": " << error;
+            return false;
+        }
+        return true;
+    }
+
+    // Devices and pipes cannot be replaced: they are written in place.
     std::FILE* file = std::fopen(fullPath.c_str(), "w");
     if (file == nullptr) {
         const int openError = errno;
@@ -161,15 +181,11 @@ bool ofMesh::save(const std::string& path, bool useBinary) const {
                              << std::strerror(openError);
         return false;
     }
-    struct stat info {};
-    const bool regularFile = fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
     PlyOut out(file);
     writePly(out, *this);
     int error = out.errorCode();
     if (std::fclose(file) != 0 && error == 0) error = errno != 0 ? errno : EIO;
     if (error != 0) {
-        // A cut-off PLY file would only mislead a reader later: take it away (never a device or pipe).
-        if (regularFile) std::remove(fullPath.c_str());
         ofLogError("ofMesh") << "save(): couldn't write \"" << fullPath << "\": " << std::strerror(error);
         return false;
     }

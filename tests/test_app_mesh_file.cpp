@@ -165,7 +165,7 @@ TEST_F(SaveMesh, FallsBackToTheDefaultNameWhenTheTypedOneIsRefused) {
     answerWith(std::string(300, 'x'));
     LogCapture log;
     soundMesh.saveMesh();
-    EXPECT_NE(log.stderrText().find("[error  ] ofMesh: save(): couldn't open"), std::string::npos) << log.all();
+    EXPECT_NE(log.stderrText().find("[error  ] ofMesh: save(): couldn't write"), std::string::npos) << log.all();
     EXPECT_NE(log.stdoutText().find("trying the default name \"mesh_stuff_5312874.ply\""), std::string::npos);
     EXPECT_EQ(filesUnder(dir), (std::vector<std::string>{"data/mesh_stuff_5312874.ply"}));
 }

@@ -1,9 +1,11 @@
 // The mesh's PLY writer: exact layout, number forms, and the files read back by independent readers.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -205,8 +207,8 @@ TEST_F(PlyFile, RefusedWritesAreLoggedAndReported) {
         const char* logged;
     };
     const std::vector<Case> cases = {
-        {"folder is a file", dir + "/plain_file/sub/m.ply", false, "couldn't open"},
-        {"path is a folder", dir, false, "couldn't open"},
+        {"folder is a file", dir + "/plain_file/sub/m.ply", false, "couldn't write"},
+        {"path is a folder", dir, false, "couldn't write"},
         {"device full", "/dev/full", false, "couldn't write"},
         {"binary asked", inData("b.ply"), true, "only ASCII"},
     };
@@ -221,4 +223,33 @@ TEST_F(PlyFile, RefusedWritesAreLoggedAndReported) {
     ASSERT_EQ(stat("/dev/full", &st), 0);  // the failed write removed only regular files it made
     EXPECT_TRUE(S_ISCHR(st.st_mode));
     EXPECT_FALSE(fs::exists(inData("b.ply")));
+}
+
+// A save that fails part-way leaves the file that was there whole, and no temporary file behind.
+TEST_F(PlyFile, AFailedSaveKeepsTheOldFile) {
+    const std::string target = inData("song.ply");
+    ASSERT_TRUE(slicedMesh(2, 36, true).save("song.ply", false));
+    const std::string before = slurp(target);
+
+    // The process may not write files longer than 100 bytes: the new, larger file cannot be written.
+    struct rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 100;
+    setrlimit(RLIMIT_FSIZE, &small);
+    bool saved;
+    std::string errors;
+    {
+        LogCapture log;
+        saved = slicedMesh(40, 36, true).save("song.ply", false);
+        errors = log.stderrText();
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(errors.rfind("[error  ] ofMesh: save(): couldn't write \"" + target + "\": ", 0), 0u) << errors;
+    EXPECT_EQ(slurp(target), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(inData("")), fs::directory_iterator()), 1);
 }
