@@ -10,20 +10,7 @@
 #include <sstream>
 #include <string>
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vellomar-settings-XXXXXX").string();
-        if (mkdtemp(&pattern[0]) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-        root = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
-    std::string path(const std::string& name) const { return (root / name).string(); }
-    std::filesystem::path root;
-};
+#include "temp_folder.h"
 
 inline std::string readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -17,6 +17,7 @@
 #include "ofSystemDialogControl.h"
 #include "ofTimeControl.h"
 #include "ply_test_support.h"
+#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -62,11 +63,6 @@ namespace {
 class SaveMesh : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/vellomar_save_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        savedRoot = ofGetDataPathRoot();
-        ofSetDataPathRoot(dir + "/data");
         ofTimeControl::setSystemTime(5312874);
         // One slice of four band vertices with its base, as grown meshes look (no indices yet).
         for (int i = 0; i < 7; ++i) {
@@ -77,10 +73,6 @@ protected:
     void TearDown() override {
         ofSystemDialogControl::useRealDialogs();
         ofTimeControl::useRealClocks();
-        ofSetDataPathRoot(savedRoot);
-        std::error_code ec;
-        fs::permissions(dir, fs::perms::owner_all, ec);
-        fs::remove_all(dir, ec);
     }
 
     // Answers the song-name box with `answer`, remembering what was asked.
@@ -104,7 +96,8 @@ protected:
     }
 
     SoundMesh soundMesh;
-    std::string dir, savedRoot;
+    TempDataFolder temp;
+    const std::string dir = temp.root.string();
     std::vector<std::string> asked, defaults;
 };
 

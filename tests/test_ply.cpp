@@ -1,11 +1,9 @@
 // The mesh's PLY writer: exact layout, number forms, and the files read back by independent readers.
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cmath>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "file_size_limit.h"
 #include "log_capture.h"
 #include "ofFileUtils.h"
 #include "ofMesh.h"
 #include "ply_test_support.h"
+#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -24,21 +24,10 @@ namespace {
 
 class PlyFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/vellomar_ply_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        savedRoot = ofGetDataPathRoot();
-        ofSetDataPathRoot(dir + "/data");
-    }
-    void TearDown() override {
-        ofSetDataPathRoot(savedRoot);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    std::string inData(const std::string& name) const { return dir + "/data/" + name; }
+    std::string inData(const std::string& name) const { return temp.inData(name); }
 
-    std::string dir, savedRoot;
+    TempDataFolder temp;
+    const std::string dir = temp.root.string();
 };
 
 std::string slurp(const std::string& path) {
@@ -232,21 +221,14 @@ TEST_F(PlyFile, AFailedSaveKeepsTheOldFile) {
     const std::string before = slurp(target);
 
     // The process may not write files longer than 100 bytes: the new, larger file cannot be written.
-    struct rlimit old {};
-    getrlimit(RLIMIT_FSIZE, &old);
-    auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 100;
-    setrlimit(RLIMIT_FSIZE, &small);
     bool saved;
     std::string errors;
     {
+        FileSizeLimit limit(100);
         LogCapture log;
         saved = slicedMesh(40, 36, true).save("song.ply", false);
         errors = log.stderrText();
     }
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldSignal);
 
     EXPECT_FALSE(saved);
     EXPECT_EQ(errors.rfind("[error  ] ofMesh: save(): couldn't write \"" + target + "\": ", 0), 0u) << errors;

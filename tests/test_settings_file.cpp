@@ -3,14 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include "file_size_limit.h"
 #include "log_capture.h"
 #include "ofFileUtils.h"
 #include "ofXml.h"
@@ -404,21 +403,14 @@ TEST_F(SettingsFile, AFailedWriteLeavesTheOldFileWhole) {
     params.mesh.maxVolume.set(99);
 
     // The write fails part-way: the process may not write files longer than 100 bytes.
-    struct rlimit old;
-    getrlimit(RLIMIT_FSIZE, &old);
-    auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 100;
-    setrlimit(RLIMIT_FSIZE, &small);
     bool saved;
     std::string errors;
     {
+        FileSizeLimit limit(100);
         LogCapture cap;
         saved = ofxGuiSaveToFile(params.panel, file);
         errors = cap.stderrText();
     }
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldSignal);
 
     EXPECT_FALSE(saved);
     EXPECT_EQ(errors.rfind("[error  ] ofXml: save(): cannot write \"" + file + "\": ", 0), 0u) << errors;
