@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,6 +28,7 @@
 #include "allocation_counter.h"
 #include "ofxFft.h"
 #include "test_audio_tsan.h"
+#include "temp_folder.h"
 #include "test_capture_output.h"
 
 namespace {
@@ -262,9 +264,10 @@ int runChildTest(const std::string& test, const std::vector<std::string>& enviro
 }
 
 TEST(NoSoundServer, SetUpLogsOneErrorAndTheBandsStayZero) {
-    char folder[] = "/tmp/vellomar-no-pulse-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string runtime = folder, clientConfig = runtime + "-client.conf";
+    // The sound libraries may leave files in the runtime folder: the scratch folder goes with all of them.
+    TempFolder scratch;
+    const std::string runtime = scratch.path("runtime"), clientConfig = scratch.path("client.conf");
+    ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
     {
         std::ofstream config(clientConfig);
         config << "autospawn = no\n";
@@ -283,8 +286,6 @@ TEST(NoSoundServer, SetUpLogsOneErrorAndTheBandsStayZero) {
 
     std::string output;
     const int status = runChildTest("NoSoundServerChild.*", environment, output);
-    std::remove(clientConfig.c_str());
-    rmdir(runtime.c_str());
     EXPECT_EQ(status, 0) << output;
     EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
 }
