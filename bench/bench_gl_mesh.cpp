@@ -13,8 +13,10 @@
 //
 // The growth runs time a sample of sizes rather than every frame: at each sampled size the mesh is
 // grown (and, for ofMesh, drawn) up to it untimed, then kSampleFrames frames are timed, each growing one
-// slice and drawing. Draw time is the draw call to finished rendering (glFinish). The whole program takes
-// about two minutes under Xvfb. At the end a table and the goals are printed beside their figures.
+// slice and drawing. Draw time is the draw call to finished rendering (glFinish). Each growth line runs
+// three times, the two lines taking turns; the growth goal sets the incremental line's mean against the
+// re-send line's best run. The whole program takes about three minutes under Xvfb. At the end a table and
+// the goals are printed beside their figures.
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
@@ -43,6 +45,7 @@ constexpr int kSampleFrames = 20;
 constexpr int kSampleSizes[] = {250, 500, 1000, 1500, 2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000, kSlices};
 constexpr int kSampleCount = static_cast<int>(sizeof(kSampleSizes) / sizeof(kSampleSizes[0]));
 constexpr double kGoalRatio = 1.3;
+constexpr int kGrowthRuns = 3;
 
 using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point start) {
@@ -122,9 +125,32 @@ struct Sample {
     double meanMs = 0, minMs = 0, maxMs = 0;
     std::size_t maxBytes = 0;
 };
+// Every run (repetition) of one growth line: its samples and its mean frame time over all of them.
 struct GrowthLine {
-    Sample samples[kSampleCount];
-    bool ran = false;
+    std::vector<std::vector<Sample>> runs;
+    std::vector<double> runMeans;
+    double bestMean() const { return runMeans.empty() ? 0 : *std::min_element(runMeans.begin(), runMeans.end()); }
+    double meanOfMeans() const {
+        double sum = 0;
+        for (double m : runMeans) sum += m;
+        return runMeans.empty() ? 0 : sum / static_cast<double>(runMeans.size());
+    }
+    // Over the runs, the mean (or the best) of one sampled size's mean frame time.
+    double sizeMean(int s) const {
+        double sum = 0;
+        for (const auto& run : runs) sum += run[static_cast<std::size_t>(s)].meanMs;
+        return runs.empty() ? 0 : sum / static_cast<double>(runs.size());
+    }
+    double sizeBest(int s) const {
+        double best = 1e300;
+        for (const auto& run : runs) best = std::min(best, run[static_cast<std::size_t>(s)].meanMs);
+        return runs.empty() ? 0 : best;
+    }
+    std::size_t maxBytes(int s) const {
+        std::size_t most = 0;
+        for (const auto& run : runs) most = std::max(most, run[static_cast<std::size_t>(s)].maxBytes);
+        return most;
+    }
 };
 GrowthLine incrementalLine, resendLine;
 double fullMeshFrameMs = 0, floorFrameMs = 0;
@@ -153,13 +179,14 @@ void runGrowth(benchmark::State& state, ofMesh& mesh, GrowthLine& line, bool cat
     ofEasyCam cam;
     double totalMs = 0;
     int frames = 0;
+    std::vector<Sample> samples(kSampleCount);
     for (auto _ : state) {
         int t = 0;
         for (int s = 0; s < kSampleCount; ++s) {
             const int firstTimed = kSampleSizes[s] - kSampleFrames;
             while (t < firstTimed) growSlice(mesh, t++);
             if (catchUp) drawFrame(cam, [&] { drawMesh(); });
-            Sample& sample = line.samples[s];
+            Sample& sample = samples[static_cast<std::size_t>(s)];
             sample = Sample{};
             sample.minMs = 1e300;
             for (int f = 0; f < kSampleFrames; ++f) {
@@ -175,7 +202,8 @@ void runGrowth(benchmark::State& state, ofMesh& mesh, GrowthLine& line, bool cat
             }
         }
     }
-    line.ran = true;
+    line.runs.push_back(samples);
+    line.runMeans.push_back(totalMs / frames);
     state.counters["mean_draw_ms"] = totalMs / frames;
     state.counters["vertices"] = static_cast<double>(mesh.getNumVertices());
 }
@@ -310,8 +338,9 @@ void BM_FloorFrame(benchmark::State& state) {
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(BM_GrowIncremental)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GrowResendAll)->Iterations(1)->Unit(benchmark::kMillisecond);
+// Three runs of each growth line, taking turns, so that a busy spell on the machine touches both alike.
+BENCHMARK(BM_GrowIncremental)->Iterations(1)->Repetitions(kGrowthRuns)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GrowResendAll)->Iterations(1)->Repetitions(kGrowthRuns)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Grow1500to1999)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullMeshFrame)->Arg(0)->Arg(1)->ArgName("wireframe")->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_FloorFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
@@ -333,43 +362,48 @@ public:
 
 const char* verdict(bool met) { return met ? "met" : "NOT MET"; }
 
-void printResults() {
-    if (!incrementalLine.ran && !resendLine.ran) return;
-    std::printf("\nDraw time per frame while growing (1280 x 800), %d timed frames at each size:\n", kSampleFrames);
-    std::printf("%8s %9s | %13s %8s %8s | %13s %8s %8s | %s\n", "slices", "vertices", "incremental B", "mean ms",
-                "max ms", "re-send B", "best ms", "mean ms", "incremental / re-send best");
-    double incrementalSum = 0, resendBestSum = 0;
-    bool fasterEverywhere = true;
-    std::size_t maxIncrementalBytes = 0;
-    for (int s = 0; s < kSampleCount; ++s) {
-        const Sample& inc = incrementalLine.samples[s];
-        const Sample& re = resendLine.samples[s];
-        std::printf("%8d %9d | %13zu %8.2f %8.2f | %13zu %8.2f %8.2f | %.2f\n", kSampleSizes[s],
-                    kSampleSizes[s] * kSliceVertices, inc.maxBytes, inc.meanMs, inc.maxMs, re.maxBytes, re.minMs,
-                    re.meanMs, re.minMs > 0 ? inc.meanMs / re.minMs : 0.0);
-        incrementalSum += inc.meanMs;
-        resendBestSum += re.minMs;
-        fasterEverywhere = fasterEverywhere && inc.meanMs < re.meanMs;
-        maxIncrementalBytes = std::max(maxIncrementalBytes, inc.maxBytes);
-    }
-    const std::size_t sliceBytes = kSliceVertices * (sizeof(ofVec3f) + sizeof(ofFloatColor)) + kSliceIndices * sizeof(ofIndexType);
-    std::printf("\nGoals:\n");
-    if (incrementalLine.ran && resendLine.ran) {
-        const double ratio = incrementalSum / resendBestSum;
-        std::printf("  growth: incremental mean %.2f ms vs re-send best %.2f ms = %.2fx   goal <= %.1fx: %s\n",
-                    incrementalSum / kSampleCount, resendBestSum / kSampleCount, ratio, kGoalRatio,
-                    verdict(ratio <= kGoalRatio));
-        std::printf("  incremental faster than re-sending at every sampled size   goal: %s\n", verdict(fasterEverywhere));
-    }
-    if (incrementalLine.ran) {
-        std::printf("  incremental bytes per frame at most %zu, one slice is %zu   goal O(slice): %s\n",
-                    maxIncrementalBytes, sliceBytes, verdict(maxIncrementalBytes <= sliceBytes));
-    }
+void printFullMeshGoal() {
     if (fullMeshFrameMs > 0 && floorFrameMs > 0) {
         const double ratio = fullMeshFrameMs / floorFrameMs;
         std::printf("  full-mesh frame %.2f ms vs bare OpenGL floor %.2f ms = %.2fx   goal <= %.1fx: %s\n",
                     fullMeshFrameMs, floorFrameMs, ratio, kGoalRatio, verdict(ratio <= kGoalRatio));
     }
+}
+
+void printResults() {
+    const bool both = !incrementalLine.runs.empty() && !resendLine.runs.empty();
+    if (!both) {
+        std::printf("\nGoals:\n");
+        printFullMeshGoal();
+        return;
+    }
+    std::printf("\nDraw time per frame while growing (1280 x 800), %d timed frames at each size, %zu runs:\n",
+                kSampleFrames, incrementalLine.runs.size());
+    std::printf("%8s %9s | %13s %12s | %13s %12s %12s | %s\n", "slices", "vertices", "incremental B", "mean ms",
+                "re-send B", "mean ms", "best run ms", "incremental / re-send best");
+    bool fasterEverywhere = true;
+    std::size_t maxIncrementalBytes = 0;
+    for (int s = 0; s < kSampleCount; ++s) {
+        const double inc = incrementalLine.sizeMean(s), reBest = resendLine.sizeBest(s);
+        std::printf("%8d %9d | %13zu %12.2f | %13zu %12.2f %12.2f | %.2f\n", kSampleSizes[s],
+                    kSampleSizes[s] * kSliceVertices, incrementalLine.maxBytes(s), inc, resendLine.maxBytes(s),
+                    resendLine.sizeMean(s), reBest, inc / reBest);
+        fasterEverywhere = fasterEverywhere && inc < resendLine.sizeMean(s);
+        maxIncrementalBytes = std::max(maxIncrementalBytes, incrementalLine.maxBytes(s));
+    }
+    const std::size_t sliceBytes = kSliceVertices * (sizeof(ofVec3f) + sizeof(ofFloatColor)) + kSliceIndices * sizeof(ofIndexType);
+    std::printf("\nGoals:\n");
+    const double growthRatio = incrementalLine.meanOfMeans() / resendLine.bestMean();
+    std::printf("  growth: incremental mean %.2f ms (runs %.2f .. %.2f) vs re-send best run %.2f ms = %.2fx"
+                "   goal <= %.1fx: %s\n",
+                incrementalLine.meanOfMeans(), incrementalLine.bestMean(),
+                *std::max_element(incrementalLine.runMeans.begin(), incrementalLine.runMeans.end()),
+                resendLine.bestMean(), growthRatio, kGoalRatio, verdict(growthRatio <= kGoalRatio));
+    std::printf("  incremental faster than re-sending (mean of runs) at every sampled size   goal: %s\n",
+                verdict(fasterEverywhere));
+    std::printf("  incremental bytes per frame at most %zu, one slice is %zu   goal O(slice): %s\n",
+                maxIncrementalBytes, sliceBytes, verdict(maxIncrementalBytes <= sliceBytes));
+    printFullMeshGoal();
 }
 
 }  // namespace
