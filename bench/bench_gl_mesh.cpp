@@ -14,7 +14,7 @@
 // The growth runs time a sample of sizes rather than every frame: at each sampled size the mesh is
 // grown (and, for ofMesh, drawn) up to it untimed, then kSampleFrames frames are timed, each growing one
 // slice and drawing. Draw time is the draw call to finished rendering (glFinish). Each growth line runs
-// three times, the two lines taking turns; the growth goal sets the incremental line's mean against the
+// three times, in a shuffled order with the other runs; the growth goal sets the incremental line's mean against the
 // re-send line's best run. The whole program takes about three minutes under Xvfb. At the end a table and
 // the goals are printed beside their figures.
 
@@ -411,7 +411,12 @@ void printResults() {
 int main(int argc, char** argv) {
     ofSetupOpenGL(1280, 800, OF_WINDOW);
     ofSetVerticalSync(false);
-    benchmark::Initialize(&argc, argv);
+    // The runs of all benchmarks in a shuffled order; flags on the command line come later and win.
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    std::vector<char*> args(argv, argv + argc);
+    args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     GoalReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
