@@ -29,7 +29,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "ofAppGLFWWindow.h"
+#include "ofAppWindow_glfw.h"
 #include "ofAppRunner.h"
 #include "ofEasyCam.h"
 #include "ofGraphics.h"
