@@ -14,7 +14,7 @@
 
 #include "bench_support.h"
 #include "ofApp.h"
-#include "ofAppGLFWWindow.h"
+#include "ofAppWindow_glfw.h"
 #include "ofAppRunner.h"
 
 namespace {
