@@ -166,6 +166,9 @@ int SoundMesh::usableBandCount() {
         if (tooMany) {
             ofLogWarning("SoundMesh") << "\"Num FFT Bins\" is " << count << ", more than the " << most
                                       << " bins of the spectrum: using " << most << " bands";
+        } else if (count < 1) {
+            ofLogWarning("SoundMesh") << "\"Num FFT Bins\" is " << count
+                                      << ", below 1: the mesh does not grow until it is 1 or more";
         }
     }
     return tooMany ? most : count;

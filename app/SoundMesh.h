@@ -176,5 +176,5 @@ private:
     // The last out-of-range value each guard has logged, so that a bad value is reported once.
     int loggedFrameSkip = 1;
     int loggedMeshLength = 1;
-    int loggedBandCount = 0;
+    int loggedBandCount = 1;
 };

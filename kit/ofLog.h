@@ -5,6 +5,12 @@
 //   ofLog(OF_LOG_WARNING, "direct message");
 // Verbose, notice and warning go to standard output, error and fatal to standard error.
 // The line is assembled while streaming and written in one piece when the logger object dies.
+//
+// Repeats of the last line (same level, module and message, from any thread) are folded: the first one is
+// printed, the repeats are counted and shown as "(the last message repeated N times)" with the same level
+// and module, at most once a second while they go on, and as soon as another message comes or the program
+// exits (a single repeat is shown as the line itself). Errors and fatal errors are never folded: every
+// one is printed when it happens.
 
 #include <sstream>
 #include <string>
@@ -24,6 +30,9 @@ ofLogLevel ofGetLogLevel();
 
 // "verbose", "notice", "warning", "error", "fatal", "silent".
 const char* ofGetLogLevelName(ofLogLevel level);
+
+// Prints the count of repeats still being folded now, instead of with the next message or at exit.
+void ofFlushLog();
 
 // The full line as it is printed (without the line break).
 std::string ofFormatLogLine(ofLogLevel level, const std::string& module, const std::string& message);

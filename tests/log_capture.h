@@ -7,10 +7,13 @@
 
 #include "ofLog.h"
 
+// Repeats the logger is still folding are reported before the capture starts and before it ends, so each
+// capture holds exactly what was logged while it lasted.
 class LogCapture {
 public:
-    LogCapture() : oldOut(std::cout.rdbuf(out.rdbuf())), oldErr(std::cerr.rdbuf(err.rdbuf())) {}
+    LogCapture() : oldOut(flushedRdbuf(std::cout, out)), oldErr(std::cerr.rdbuf(err.rdbuf())) {}
     ~LogCapture() {
+        ofFlushLog();
         std::cout.rdbuf(oldOut);
         std::cerr.rdbuf(oldErr);
     }
@@ -19,6 +22,11 @@ public:
     std::string all() const { return out.str() + err.str(); }
 
 private:
+    static std::streambuf* flushedRdbuf(std::ostream& stream, std::ostringstream& capture) {
+        ofFlushLog();
+        return stream.rdbuf(capture.rdbuf());
+    }
+
     std::ostringstream out, err;
     std::streambuf* oldOut;
     std::streambuf* oldErr;

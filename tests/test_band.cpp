@@ -300,6 +300,7 @@ TEST(Normalising, ZeroAverageMaximumGivesZeroLevelsWithTheMappingWarning) {
     LogCapture log;
     analyzer.computeBands(silence, 1.0f, 2);
     EXPECT_EQ(analyzer.getBands(), std::vector<float>(2, 0.0f));
+    ofFlushLog();  // the second warning repeats the first: the logger holds it back until another line comes
     const std::string warning = "[warning] ofMath: ofMap(): avoiding possible divide by zero";
     const std::string out = log.stdoutText();
     size_t count = 0;

@@ -131,6 +131,7 @@ TEST(GuiStructure, AParameterOfAnotherTypeIsLoggedAndLeftOut) {
     // Left out of the panel's group too, but still in the caller's group (which is shared, not changed).
     EXPECT_EQ(panel.getParameter().castGroup().size(), 1u);
     EXPECT_EQ(group.size(), 2u);
+    ofFlushLog();  // the second warning repeats the first: the logger holds it back until another line comes
     const std::string expected = "[warning] ofxGui: no control for parameter \"Ratio\" of this type: it is not shown\n";
     EXPECT_EQ(log.stdoutText(), expected + expected);
 }
