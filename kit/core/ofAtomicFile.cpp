@@ -1,0 +1,211 @@
+#include "ofAtomicFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "ofFileUtils.h"
+#include "ofLog.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr std::size_t kSinkBufferSize = 64 * 1024;
+constexpr int kMaxLinkHops = 40;  // the system's own limit for one path
+// Hidden, and as short as the folder's other entries allow whatever the target is called.
+constexpr const char* kTempPattern = ".saving-XXXXXX";
+
+std::string systemError(const std::string& what, int err) { return what + ": " + std::strerror(err); }
+
+// The file a chain of symbolic links names (the path itself when it is no link), so a save replaces that
+// file and the links stay links. A dangling link gives the missing file it names.
+std::string followLinks(std::string path) {
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        std::error_code ec;
+        const fs::path target = fs::read_symlink(path, ec);
+        if (ec) return path;
+        path = target.is_absolute() ? target.string() : (fs::path(path).parent_path() / target).string();
+    }
+    return path;  // a loop: opening it reports "Too many levels of symbolic links"
+}
+
+// Why an existing node that is not a regular file is not written, or "" when it is written in place.
+const char* refusalFor(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISBLK(mode)) return "a block device";  // a disk: a save never belongs there
+    if (S_ISSOCK(mode)) return "a socket";
+    return "";
+}
+
+// The permissions a newly created file gets: 0666 less the process's umask.
+mode_t newFileMode() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, 6, "Umask:") == 0) return 0666 & ~static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+    }
+    // No /proc: read the umask by setting it, once per process.
+    static std::once_flag once;
+    static mode_t mask = 022;
+    std::call_once(once, [] {
+        mask = ::umask(022);
+        ::umask(mask);
+    });
+    return 0666 & ~mask;
+}
+
+bool produceAndFlush(int fd, const ofFileProducer& produce, int& err) {
+    ofFileSink sink(fd);
+    produce(sink);
+    const bool ok = sink.flush();
+    err = sink.errorCode();
+    return ok;
+}
+
+// The plain truncating write, for devices, pipes and folders that take no new files.
+bool writeInPlace(const std::string& target, const ofFileProducer& produce, std::string& error) {
+    // Not blocking on open: a pipe that nothing reads is refused at once instead of hanging the program.
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int err = errno;
+        error = err == ENXIO ? "nothing is reading the pipe \"" + target + "\""
+                             : systemError("cannot open \"" + target + "\" for writing", err);
+        return false;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+
+    int err = 0;
+    bool ok = produceAndFlush(fd, produce, err);
+    struct stat st;
+    if (ok && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fsync(fd) != 0) ok = false, err = errno;
+    if (::close(fd) != 0 && ok) ok = false, err = errno;
+    if (!ok) error = systemError("cannot write \"" + target + "\"", err);
+    return ok;
+}
+}  // namespace
+
+ofFileSink::ofFileSink(int fd) : fd(fd), buffer(new char[kSinkBufferSize]) {}
+
+void ofFileSink::write(const char* data, std::size_t size) {
+    while (size > 0 && errorNumber == 0) {
+        if (used == kSinkBufferSize && !flush()) return;
+        const std::size_t n = std::min(size, kSinkBufferSize - used);
+        std::memcpy(buffer.get() + used, data, n);
+        used += n;
+        data += n;
+        size -= n;
+    }
+}
+
+bool ofFileSink::flush() {
+    const char* p = buffer.get();
+    while (used > 0 && errorNumber == 0) {
+        const ssize_t n = ::write(fd, p, used);
+        if (n < 0) {
+            if (errno != EINTR) errorNumber = errno;
+            continue;
+        }
+        if (n == 0) errorNumber = EIO;
+        p += n;
+        used -= static_cast<std::size_t>(n);
+    }
+    used = 0;
+    return errorNumber == 0;
+}
+
+bool ofReadFile(const std::string& path, std::string& out, std::string& error) {
+    out.clear();
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (ec || !fs::exists(status)) {
+        error = "no file \"" + path + "\"";
+        return false;
+    }
+    if (!fs::is_regular_file(status)) {
+        error = "\"" + path + "\" is not a regular file";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream buffer;
+    if (in) buffer << in.rdbuf();
+    if (!in || in.bad()) {
+        error = "cannot read \"" + path + "\"";
+        return false;
+    }
+    out = buffer.str();
+    return true;
+}
+
+bool ofSaveFile(const std::string& path, const ofFileProducer& produce, const std::string& module,
+                std::string& error) {
+    const std::string target = followLinks(path);
+    struct stat old;
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode)) {
+        const std::string refusal = refusalFor(old.st_mode);
+        if (!refusal.empty()) {
+            error = "not writing \"" + target + "\": it is " + refusal;
+            return false;
+        }
+        return writeInPlace(target, produce, error);  // a character device or a pipe
+    }
+    // A file the user made read-only stays as it is, as it would under a plain write.
+    if (exists && ::access(target.c_str(), W_OK) != 0) {
+        error = systemError("cannot write \"" + target + "\"", errno);
+        return false;
+    }
+
+    const std::string folder = fs::path(target).parent_path().string();
+    // Without its folder there is nothing to make a temporary file in: the plain write reports why.
+    if (!exists && !folder.empty() && !ofDirectory::createDirectory(folder, false, true)) {
+        return writeInPlace(target, produce, error);
+    }
+
+    std::string temp = (folder.empty() ? std::string() : folder + "/") + kTempPattern;
+    const int fd = ::mkostemp(&temp[0], O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        ofLogWarning(module) << "save(): couldn't create a temporary file in \"" << (folder.empty() ? "." : folder)
+                             << "\" (" << std::strerror(err) << "), so \"" << target
+                             << "\" is written in place: this save is not atomic";
+        return writeInPlace(target, produce, error);
+    }
+
+    int err = 0;
+    bool ok = produceAndFlush(fd, produce, err);
+    // A replaced file keeps its own permissions; a new one gets the usual ones (mkstemp makes it 0600).
+    if (ok && ::fchmod(fd, exists ? (old.st_mode & 07777) : newFileMode()) != 0) ok = false, err = errno;
+    if (ok && ::fsync(fd) != 0) ok = false, err = errno;
+    if (::close(fd) != 0 && ok) ok = false, err = errno;
+    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) ok = false, err = errno;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        error = systemError("cannot write \"" + target + "\"", err);
+        return false;
+    }
+
+    // Make the rename itself durable.
+    const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+bool ofSaveFile(const std::string& path, const std::string& bytes, const std::string& module, std::string& error) {
+    return ofSaveFile(
+        path, [&bytes](ofFileSink& sink) { sink.write(bytes); }, module, error);
+}
