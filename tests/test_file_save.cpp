@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "log_capture.h"
-#include "ofFileIO.h"
+#include "ofAtomicFile.h"
 #include "ofMesh.h"
 #include "ofxGuiSettings.h"
 #include "settings_default_file.h"
