@@ -1,3 +1,5 @@
+// The logger: its line format and its level threshold.
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
