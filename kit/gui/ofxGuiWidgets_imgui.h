@@ -6,6 +6,7 @@
 
 #include "ofColor.h"
 #include "ofRectangle.h"
+#include "ofxGuiValueField.h"
 
 namespace ofxGuiWidgets {
 
@@ -52,29 +53,6 @@ void triangle(float x1, float y1, float x2, float y2, float x3, float y3, const 
 enum class Align { Left, Right };
 // Text centred on the row's height, `padding` pixels in from the aligned edge, clipped to the row.
 void text(const ofRectangle& row, const std::string& text, Align align, float padding, const ofColor& color = colors::text);
-
-// A slider's value typed in: Ctrl+click on the slider opens a text field over its row holding the value,
-// all of it selected; Enter, or a click anywhere else, takes the typed number; Escape, or leaving the text
-// as it was, changes nothing. While the field is open the keys are its own (see ofxGuiContext.h).
-class ValueField {
-public:
-    bool isOpen() const { return open; }
-    // Opens the field on the next frame with `text`; `integer` limits typing to what makes a whole number.
-    void start(const std::string& text, bool integer);
-
-    enum class Result { Open, Cancelled, Typed };
-    // Draws the open field as a row at the layout cursor, `width` wide, and sets `rect` to it. Typed: the
-    // field closed with a new number in `typed` (what to do with it, such as holding it to a range, is the
-    // caller's); otherwise `typed` is left alone.
-    Result draw(const char* id, float width, ofRectangle& rect, double& typed);
-
-private:
-    bool open = false;
-    bool focus = false;  // the field takes the keyboard in its first frame
-    bool integer = false;
-    std::string initial;
-    char text[64] = {};
-};
 
 // A Ctrl+click began on this row in this frame.
 bool ctrlClicked(const Row& row);

@@ -6,7 +6,7 @@
 #include "ofColor.h"
 #include "ofParameter.h"
 #include "ofxBaseGui.h"
-#include "ofxGuiWidgets.h"
+#include "ofxGuiValueField.h"
 
 class ofxColorSlider : public ofxBaseGui {
 public:

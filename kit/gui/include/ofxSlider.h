@@ -10,7 +10,7 @@
 
 #include "ofParameter.h"
 #include "ofxBaseGui.h"
-#include "ofxGuiWidgets.h"
+#include "ofxGuiValueField.h"
 
 template <typename T>
 class ofxSlider : public ofxBaseGui {
