@@ -47,19 +47,19 @@ void ofxEasyFft::setUseNormalization(bool normalization) { useNormalization.stor
 
 void ofxEasyFft::audioReceived(float* input, int bufferSize, int) {
     if (input == nullptr || bufferSize < 0) return;
-    if (ringRestart.load(std::memory_order_relaxed) && ringRestart.exchange(false)) {
-        // The first block after a lost input: what the ring held is from before the loss.
+    if (windowRestart.load(std::memory_order_relaxed) && windowRestart.exchange(false)) {
+        // The first block after a lost input: what the window held is from before the loss.
         std::fill(audioRaw.begin(), audioRaw.end(), 0.0f);
     }
-    const size_t ringSize = audioRaw.size();
+    const size_t windowSize = audioRaw.size();
     const size_t blockSize = static_cast<size_t>(bufferSize);
-    if (blockSize < ringSize) {
+    if (blockSize < windowSize) {
         // The oldest blockSize samples fall out; the block goes on the end.
         std::copy(audioRaw.begin() + static_cast<std::ptrdiff_t>(blockSize), audioRaw.end(), audioRaw.begin());
         std::copy(input, input + blockSize, audioRaw.end() - static_cast<std::ptrdiff_t>(blockSize));
     } else {
-        // A block at least as long as the ring replaces it with its newest samples.
-        std::copy(input + (blockSize - ringSize), input + blockSize, audioRaw.begin());
+        // A block at least as long as the window replaces it with its newest samples.
+        std::copy(input + (blockSize - windowSize), input + blockSize, audioRaw.begin());
     }
     std::copy(audioRaw.begin(), audioRaw.end(), audioBack.begin());
     normalize(audioBack);
@@ -87,11 +87,11 @@ void ofxEasyFft::update() {
 
 // When the stream stops delivering (the sound server went away) the last window captured would otherwise be
 // analysed again every frame. From the loss on the hand-over buffer holds silence; when capture resumes by
-// itself the audio thread starts the ring afresh, so nothing from before the loss comes back.
+// itself the audio thread starts the window afresh, so nothing from before the loss comes back.
 void ofxEasyFft::holdSilenceWhileInputLost() {
     const bool running = stream.isRunning();
     if (captureRunning && !running) {
-        ringRestart.store(true);  // before the hand-over is cleared: a resumed block then finds it set
+        windowRestart.store(true);  // before the hand-over is cleared: a resumed block then finds it set
         std::lock_guard<std::mutex> lock(soundMutex);
         std::fill(audioMiddle.begin(), audioMiddle.end(), 0.0f);
     }

@@ -13,7 +13,7 @@
 #include "BandAnalyzer.h"
 #include "audio_test_support.h"
 #include "log_capture.h"
-#include "test_audio_tsan.h"
+#include "audio_tsan.h"
 
 namespace {
 
