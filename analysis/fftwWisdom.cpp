@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "ofFileIO.h"
+#include "ofAtomicFile.h"
 #include "ofLog.h"
 
 namespace {

@@ -46,15 +46,15 @@ void ofxEasyFft::setUseNormalization(bool normalization) { useNormalization.stor
 
 void ofxEasyFft::audioReceived(float* input, int bufferSize, int) {
     if (input == nullptr || bufferSize < 0) return;
-    const size_t ringSize = audioRaw.size();
+    const size_t windowSize = audioRaw.size();
     const size_t blockSize = static_cast<size_t>(bufferSize);
-    if (blockSize < ringSize) {
+    if (blockSize < windowSize) {
         // The oldest blockSize samples fall out; the block goes on the end.
         std::copy(audioRaw.begin() + static_cast<std::ptrdiff_t>(blockSize), audioRaw.end(), audioRaw.begin());
         std::copy(input, input + blockSize, audioRaw.end() - static_cast<std::ptrdiff_t>(blockSize));
     } else {
-        // A block at least as long as the ring replaces it with its newest samples.
-        std::copy(input + (blockSize - ringSize), input + blockSize, audioRaw.begin());
+        // A block at least as long as the window replaces it with its newest samples.
+        std::copy(input + (blockSize - windowSize), input + blockSize, audioRaw.begin());
     }
     std::copy(audioRaw.begin(), audioRaw.end(), audioBack.begin());
     normalize(audioBack);

@@ -1,8 +1,9 @@
 #pragma once
 // Capture front end: joins the kit's sound stream to an FFT.
 //
-// On the audio thread each block is shifted into a ring buffer of the N newest samples, which is copied
-// (normalised when asked) into a hand-over buffer under the one mutex. Once per frame the main thread
+// On the audio thread each block is shifted into a sliding window of the N newest samples, oldest first
+// (the samples move along rather than wrap round, so the window is the FFT's input as it stands), which
+// is copied (normalised when asked) into a hand-over buffer under the one mutex. Once per frame the main thread
 // copies the hand-over buffer out under the same mutex and runs the FFT over it outside the lock, keeping
 // the N/2 + 1 amplitudes in the bins.
 //
@@ -27,7 +28,7 @@ public:
     ofxEasyFft(const ofxEasyFft&) = delete;
     ofxEasyFft& operator=(const ofxEasyFft&) = delete;
 
-    // bufferSize: ring-buffer length and FFT size N; windowType: an ofxFftWindowType; implementation: an
+    // bufferSize: sliding-window length and FFT size N; windowType: an ofxFftWindowType; implementation: an
     // ofxFftImplementation; audioBufferSize: frames per captured block; audioSampleRate in Hz.
     // Opens the default input (one channel). Without a device it logs and carries on: the bins stay zero.
     void setup(int bufferSize, int windowType, int implementation, int audioBufferSize, int audioSampleRate);
@@ -62,7 +63,7 @@ private:
 
     std::vector<float> audioFront;   // main thread: the FFT's input
     std::vector<float> audioMiddle;  // hand-over buffer
-    std::vector<float> audioBack;    // audio thread: copy of the ring buffer, normalised when asked
-    std::vector<float> audioRaw;     // audio thread: ring buffer, newest N samples, oldest first
+    std::vector<float> audioBack;    // audio thread: copy of the window, normalised when asked
+    std::vector<float> audioRaw;     // audio thread: sliding window, newest N samples, oldest first
     std::vector<float> bins;         // main thread: amplitude spectrum of the last update
 };

@@ -8,19 +8,6 @@
 #include "fftPolarPass.h"
 #include "ofLog.h"
 #include "ofMath.h"
-#include "ofxFftBasic.h"
-#include "ofxFftw.h"
-
-ofxFft* ofxFft::create(int signalSize, ofxFftWindowType windowType, ofxFftImplementation implementation) {
-    std::unique_ptr<ofxFft> fft;
-    switch (implementation) {
-        case OF_FFT_BASIC: fft.reset(new ofxFftBasic()); break;
-        case OF_FFT_FFTW: fft.reset(new ofxFftw()); break;
-        default: return nullptr;
-    }
-    fft->setup(signalSize, windowType);  // virtual: the back end adds its own buffers
-    return fft.release();
-}
 
 ofxFft::~ofxFft() {
     delete[] signal;

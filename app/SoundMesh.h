@@ -119,7 +119,7 @@ private:
         ofColor floorColor, edgeColor;
     };
 
-    // The frame every builder but "Staff" follows (defined in ShapeFrame.h): at band position 0 the first
+    // The frame every builder but "Staff" follows (defined in SoundMeshShapes.cpp): at band position 0 the first
     // end (floor, then edge), then the band vertex with its level colour, then at the last band position
     // the last end (edge, then floor). An end is left out when the gate (the band's height, or for "Plane"
     // its spike) is exactly 0. The ends are made by the callables only when they are appended.
@@ -176,5 +176,5 @@ private:
     // The last out-of-range value each guard has logged, so that a bad value is reported once.
     int loggedFrameSkip = 1;
     int loggedMeshLength = 1;
-    int loggedBandCount = 0;
+    int loggedBandCount = 1;
 };

@@ -1,5 +1,7 @@
-// The parameters of the panel: labels, defaults, ranges and the group tree, in panel order.
+// The parameters of the panel: labels, defaults, ranges and the group tree, in panel order, and the
+// setters the app calls.
 
+#include "ColorSchemes.h"
 #include "SoundMesh.h"
 #include "ofAppRunner.h"
 
@@ -54,4 +56,16 @@ void SoundMesh::setupParameters() {
     parameters.add(shapeControls);
     parameters.add(camPositionControls);
     parameters.add(colorControls);
+}
+
+void SoundMesh::setShowDebug(bool value) { showDebug.set(value); }
+
+void SoundMesh::setPauseMesh(bool value) { pauseMesh.set(value); }
+
+void SoundMesh::setColorScheme(int scheme) {
+    const ColorScheme* colors = findColorScheme(scheme);
+    if (!colors) return;
+    peakColor.set(colors->peak);
+    quietColor.set(colors->quiet);
+    loudColor.set(colors->loud);
 }

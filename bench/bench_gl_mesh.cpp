@@ -18,7 +18,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "ofAppGLFWWindow.h"
+#include "ofAppWindow_glfw.h"
 #include "ofAppRunner.h"
 #include "ofEasyCam.h"
 #include "ofGraphics.h"

@@ -16,7 +16,7 @@
 #include "SoundMesh.h"
 #include "bench_support.h"
 #include "ofLog.h"
-#include "ofTimeControl.h"
+#include "ofTimeTestHooks.h"
 
 namespace {
 

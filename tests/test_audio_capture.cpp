@@ -27,9 +27,9 @@
 #include "ofxEasyFft.h"
 #include "allocation_counter.h"
 #include "ofxFft.h"
-#include "test_audio_tsan.h"
+#include "audio_tsan.h"
 #include "temp_folder.h"
-#include "test_capture_output.h"
+#include "capture_output.h"
 
 namespace {
 

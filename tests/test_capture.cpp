@@ -14,8 +14,8 @@
 #include "ofSoundStream.h"
 #include "ofxEasyFft.h"
 #include "ofxFft.h"
-#include "test_capture_env.h"
-#include "test_capture_output.h"
+#include "capture_env.h"
+#include "capture_output.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "log_capture.h"
 #include "ofxEasyFft.h"
 #include "ofxFft.h"
-#include "test_capture_env.h"
+#include "capture_env.h"
 
 namespace {
 

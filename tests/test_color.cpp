@@ -1,3 +1,5 @@
+// Colours (ofColor, ofFloatColor) and their conversions, and ofVec3f's arithmetic.
+
 #include <gtest/gtest.h>
 
 #include "ofColor.h"

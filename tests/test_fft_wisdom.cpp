@@ -9,13 +9,13 @@
 #include <fstream>
 #include <memory>
 #include <optional>
-#include <regex>
+#include <sstream>
 #include <string>
 
 #include "fft_test_util.h"
 #include "fftwWisdom.h"
 #include "log_capture.h"
-#include "ofFileIO.h"
+#include "ofAtomicFile.h"
 #include "ofxFft.h"
 #include "temp_folder.h"
 
@@ -168,8 +168,18 @@ TEST_F(WisdomTest, DamagedOrForeignFilesAreIgnored) {
     const std::string good = fileText();
     ASSERT_FALSE(good.empty());
     // The same entries, each claiming its problem cannot be solved: FFTW plans around them by itself.
-    const std::string infeasible =
-        std::regex_replace(good, std::regex(R"(\((fftwf_[a-z0-9_]+) [0-9]+ )"), "(TIMEOUT 0 ");
+    std::string infeasible;
+    {
+        std::istringstream lines(good);
+        for (std::string line; std::getline(lines, line);) {
+            const auto name = line.find("(fftwf_");
+            const auto hashes = line.find(" #x");
+            if (name != std::string::npos && hashes != std::string::npos) {
+                line = line.substr(0, name) + "(TIMEOUT 0" + line.substr(hashes);
+            }
+            infeasible += line + "\n";
+        }
+    }
     ASSERT_NE(infeasible, good);
 
     struct Case {

@@ -1,3 +1,5 @@
+// The data folder: where relative file names resolve and the folders made before a file is written.
+
 #include <gtest/gtest.h>
 
 #include <errno.h>

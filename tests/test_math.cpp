@@ -1,3 +1,5 @@
+// The scalar helpers: ofMap, ofClamp and ofRandom.
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>

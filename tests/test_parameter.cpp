@@ -1,3 +1,5 @@
+// Parameters and parameter groups: values, ranges, listeners, the tree, and values as text.
+
 #include <gtest/gtest.h>
 
 #include <string>

@@ -265,6 +265,26 @@ TEST(SoundMeshGrowth, AMaxMeshLengthBelowOneHoldsTheMeshAndIsReportedOnce) {
     }
 }
 
+TEST(SoundMeshGrowth, ABandCountBelowOneHoldsTheMeshAndIsReportedOnce) {
+    for (int count : {0, -5}) {
+        MeshRig rig;
+        rig.sm.sampleFrameSkip = 1;
+        rig.loudFrames(0, 2);
+        rig.sm.numFftBins = count;
+        LogCapture log;
+        for (uint64_t f = 2; f < 8; ++f) rig.frame(f);
+        EXPECT_EQ(rig.vertices(), 0u) << count;  // the band-count change reset the mesh, and nothing grew since
+        const std::string text = log.all();
+        const std::string warning = "\"Num FFT Bins\" is " + std::to_string(count) + ", below 1";
+        ASSERT_NE(text.find(warning), std::string::npos) << text;
+        EXPECT_EQ(text.find(warning, text.find(warning) + 1), std::string::npos) << "reported once: " << text;
+
+        rig.sm.numFftBins = 32;
+        rig.loudFrames(8, 3);
+        EXPECT_GT(rig.vertices(), 0u) << count;
+    }
+}
+
 // A band count far beyond the spectrum (only a settings file can hold one) would need gigabytes for the
 // levels and the slices: the spectrum's bin count is used instead, and said once.
 TEST(SoundMeshGrowth, ABandCountBeyondTheSpectrumIsCappedAndReportedOnce) {

@@ -1,3 +1,5 @@
+// The frame counter and the clocks, driven through the test hooks and run for real.
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -6,7 +8,7 @@
 #include <thread>
 
 #include "ofTime.h"
-#include "ofTimeControl.h"
+#include "ofTimeTestHooks.h"
 
 namespace {
 // Restores the real clocks and a zero frame counter after each test.

@@ -1,3 +1,5 @@
+// Numbers as text: ofToString for floats, integers, bools and strings, with and without precision.
+
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -1,0 +1,193 @@
+// ofMesh::save: the mesh as an ASCII PLY file.
+//
+// Layout: "ply", "format ascii 1.0", then "element vertex V" with its properties (x y z, then red green
+// blue alpha as uchar when the mesh has colours, u v when it has texture coordinates, nx ny nz when it has
+// normals), then for triangle meshes "element face F" with "property list uchar int vertex_indices", and
+// "end_header". One line per vertex, then one "3 a b c" line per triangle. Floats are written as
+// ofToString writes them, the form the settings file uses too.
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "ofAtomicFile.h"
+#include "ofFileUtils.h"
+#include "ofLog.h"
+#include "ofMesh.h"
+#include "ofToString.h"
+
+namespace {
+
+// Output into memory or a FILE*, with the first error remembered, so the writing code stays straight-line.
+class PlyOut {
+public:
+    explicit PlyOut(std::string& buffer) : memory(&buffer) {}
+    explicit PlyOut(std::FILE* file) : f(file) {}
+
+    void text(const char* s) { put(s, std::strlen(s)); }
+    void text(const std::string& s) { put(s.data(), s.size()); }
+    void endLine() { put("\n", 1); }
+    void blank() { put(" ", 1); }
+
+    void number(unsigned long long n) {
+        char buf[24];
+        const int len = std::snprintf(buf, sizeof buf, "%llu", n);
+        put(buf, static_cast<std::size_t>(len));
+    }
+
+    void number(float value) { text(ofToString(value)); }
+
+    bool failed() const { return error != 0; }
+    int errorCode() const { return error; }
+
+private:
+    void put(const char* s, std::size_t n) {
+        if (error != 0) return;
+        if (memory != nullptr) memory->append(s, n);
+        else if (std::fwrite(s, 1, n, f) != n) error = errno != 0 ? errno : EIO;
+    }
+
+    std::string* memory = nullptr;
+    std::FILE* f = nullptr;
+    int error = 0;
+};
+
+void headerLine(PlyOut& out, const char* line) {
+    out.text(line);
+    out.endLine();
+}
+
+void writePly(PlyOut& out, const ofMesh& mesh) {
+    const std::size_t numVertices = mesh.getNumVertices();
+    const bool colors = numVertices > 0 && mesh.hasColors();
+    const bool texCoords = numVertices > 0 && mesh.hasTexCoords();
+    const bool normals = numVertices > 0 && mesh.hasNormals();
+    const bool triangles = mesh.getMode() == OF_PRIMITIVE_TRIANGLES;
+    const std::size_t numFaces = mesh.hasIndices() ? mesh.getNumIndices() / 3 : numVertices / 3;
+
+    headerLine(out, "ply");
+    headerLine(out, "format ascii 1.0");
+    if (numVertices > 0) {
+        out.text("element vertex ");
+        out.number(static_cast<unsigned long long>(numVertices));
+        out.endLine();
+        headerLine(out, "property float x");
+        headerLine(out, "property float y");
+        headerLine(out, "property float z");
+        if (colors) {
+            headerLine(out, "property uchar red");
+            headerLine(out, "property uchar green");
+            headerLine(out, "property uchar blue");
+            headerLine(out, "property uchar alpha");
+        }
+        if (texCoords) {
+            headerLine(out, "property float u");
+            headerLine(out, "property float v");
+        }
+        if (normals) {
+            headerLine(out, "property float nx");
+            headerLine(out, "property float ny");
+            headerLine(out, "property float nz");
+        }
+    }
+    if (triangles) {
+        out.text("element face ");
+        out.number(static_cast<unsigned long long>(numFaces));
+        out.endLine();
+        headerLine(out, "property list uchar int vertex_indices");
+    }
+    headerLine(out, "end_header");
+
+    // A vertex without its own colour, texture coordinate or normal (the arrays may be shorter than the
+    // vertex list) is written with opaque white, 0 0 or 0 0 0, so every line has every declared field.
+    for (std::size_t i = 0; i < numVertices && !out.failed(); ++i) {
+        const ofVec3f& v = mesh.getVertex(i);
+        out.number(v.x);
+        out.blank();
+        out.number(v.y);
+        out.blank();
+        out.number(v.z);
+        if (colors) {
+            const ofColor c = i < mesh.getNumColors() ? ofColor(mesh.getColor(i)) : ofColor::white;
+            for (unsigned channel : {c.r, c.g, c.b, c.a}) {
+                out.blank();
+                out.number(static_cast<unsigned long long>(channel));
+            }
+        }
+        if (texCoords) {
+            const ofVec2f t = i < mesh.getNumTexCoords() ? mesh.getTexCoord(i) : ofVec2f(0, 0);
+            out.blank();
+            out.number(t.x);
+            out.blank();
+            out.number(t.y);
+        }
+        if (normals) {
+            const ofVec3f n = i < mesh.getNumNormals() ? mesh.getNormal(i) : ofVec3f(0, 0, 0);
+            out.blank();
+            out.number(n.x);
+            out.blank();
+            out.number(n.y);
+            out.blank();
+            out.number(n.z);
+        }
+        out.endLine();
+    }
+
+    if (!triangles) return;
+    for (std::size_t f = 0; f < numFaces && !out.failed(); ++f) {
+        out.text("3");
+        for (std::size_t k = 0; k < 3; ++k) {
+            const std::size_t corner = 3 * f + k;
+            out.blank();
+            out.number(static_cast<unsigned long long>(mesh.hasIndices() ? mesh.getIndex(corner) : corner));
+        }
+        out.endLine();
+    }
+}
+
+}  // namespace
+
+bool ofMesh::save(const std::string& path, bool useBinary) const {
+    if (useBinary) {
+        ofLogError("ofMesh") << "save(): only ASCII PLY is written; \"" << path << "\" not saved";
+        return false;
+    }
+    const std::string fullPath = ofToDataPath(path);
+
+    // A file is replaced whole or not at all, so a failed save never costs the file that stood there.
+    struct stat existing {};
+    const bool special =
+        stat(fullPath.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode);
+    if (!special) {
+        std::string bytes;
+        PlyOut out(bytes);
+        writePly(out, *this);
+        std::string error;
+        if (!ofWriteFileAtomically(fullPath, bytes, error)) {
+            ofLogError("ofMesh") << "save(): couldn't write \"" << fullPath << "\": " << error;
+            return false;
+        }
+        return true;
+    }
+
+    // Devices and pipes cannot be replaced: they are written in place.
+    std::FILE* file = std::fopen(fullPath.c_str(), "w");
+    if (file == nullptr) {
+        const int openError = errno;
+        ofLogError("ofMesh") << "save(): couldn't open \"" << fullPath << "\" for writing: "
+                             << std::strerror(openError);
+        return false;
+    }
+    PlyOut out(file);
+    writePly(out, *this);
+    int error = out.errorCode();
+    if (std::fclose(file) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+    if (error != 0) {
+        ofLogError("ofMesh") << "save(): couldn't write \"" << fullPath << "\": " << std::strerror(error);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,10 @@
+#pragma once
+// The parameter panel in one include.
+
+#include "ofxBaseGui.h"
+#include "ofxColorSlider.h"
+#include "ofxGuiFont_freetype.h"
+#include "ofxGuiGroup.h"
+#include "ofxLabelAndToggle.h"
+#include "ofxPanel.h"
+#include "ofxSlider.h"

@@ -1,0 +1,70 @@
+#include "ofxColorSlider.h"
+
+#include <imgui.h>
+
+#include <cmath>
+#include <string>
+
+#include "ofxGuiWidgets_imgui.h"
+#include "ofxSlider.h"
+
+namespace {
+
+constexpr float kIndent = 6;
+constexpr float kTextPadding = 4;
+const char* const kChannelNames[4] = {"r", "g", "b", "a"};
+const ofColor kChannelFill[4] = {ofColor(170, 60, 60), ofColor(60, 150, 60), ofColor(60, 90, 200), ofColor(128, 128, 128)};
+
+unsigned char& channel(ofColor& c, int i) {
+    switch (i) {
+        case 0: return c.r;
+        case 1: return c.g;
+        case 2: return c.b;
+        default: return c.a;
+    }
+}
+
+unsigned char channel(const ofColor& c, int i) { return channel(const_cast<ofColor&>(c), i); }
+
+}  // namespace
+
+ofRectangle ofxColorSlider::getChannelShape(int i) const { return i >= 0 && i < 4 ? channelShapes[i] : ofRectangle(); }
+
+void ofxColorSlider::drawWidgets(float width) {
+    using namespace ofxGuiWidgets;
+    ImGui::PushID(this);
+    const ofVec3f top = cursor();
+    const Row head = row("name", width);
+    fillRect(head.rect, colors::control);
+    const float swatchWidth = std::floor(head.rect.width * 0.4f);
+    const ofRectangle swatch(head.rect.x + head.rect.width - swatchWidth, head.rect.y + 2, swatchWidth - 2, head.rect.height - 4);
+    const ofColor shown = value.get();
+    fillRect(swatch, shown);
+    text(head.rect, value.getName(), Align::Left, kTextPadding);
+
+    indent(kIndent);
+    for (int i = 0; i < 4; ++i) {
+        ImGui::PushID(i);
+        const Row r = row("channel", width - kIndent);
+        const int min = channel(value.getMin(), i), max = channel(value.getMax(), i);
+        if (r.active && max > min) {
+            const int picked = ofxSlider<int>::valueAt(pointerFraction(r), min, max);
+            ofColor c = value.get();
+            if (picked != channel(c, i)) {
+                channel(c, i) = static_cast<unsigned char>(picked);
+                value.set(c);
+            }
+        }
+        const int v = channel(value.get(), i);
+        fillRect(r.rect, r.hovered || r.active ? colors::controlHover : colors::control);
+        if (max > min) sliderFill(r.rect, static_cast<double>(v - min) / (max - min), kChannelFill[i]);
+        text(r.rect, kChannelNames[i], Align::Left, kTextPadding);
+        text(r.rect, std::to_string(v), Align::Right, kTextPadding);
+        channelShapes[i] = r.rect;
+        ImGui::PopID();
+    }
+    unindent(kIndent);
+    const ofVec3f bottom = cursor();
+    shape = ofRectangle(top.x, top.y, width, bottom.y - top.y - ImGui::GetStyle().ItemSpacing.y);
+    ImGui::PopID();
+}
