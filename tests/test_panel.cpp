@@ -369,3 +369,154 @@ TEST(GuiPanel, ADragStartingOverThePanelLeavesTheCameraAlone) {
     EXPECT_NEAR(f.panel.getPosition().y, 60, 1);
     EXPECT_EQ(s.appPresses, 1) << "only the press beside the panel reaches the app";
 }
+
+namespace {
+
+GuiSession::Args wheelAt(Spot s, const char* button, int turns) {
+    return [s, button, turns] {
+        return std::vector<std::string>{"mousemove", pixel(s.x()), pixel(s.y()), "click", "--repeat", std::to_string(turns),
+                                        "--delay", "30", button};
+    };
+}
+GuiSession::Args ctrlClickAt(Spot s) {
+    return [s] {
+        return std::vector<std::string>{"mousemove", pixel(s.x()), pixel(s.y()), "keydown", "ctrl", "click", "1", "keyup", "ctrl"};
+    };
+}
+// Presses the keys that type `text` (digits, letters, '.', '-' and blanks), then the key named `then`.
+GuiSession::Args typeKeys(const std::string& text, const std::string& then) {
+    return [text, then] {
+        std::vector<std::string> args{"key", "--delay", "40"};
+        for (char c : text) {
+            args.push_back(c == '.' ? "period" : c == '-' ? "minus" : c == ' ' ? "space" : std::string(1, c));
+        }
+        if (!then.empty()) args.push_back(then);
+        return args;
+    };
+}
+
+// Wheel turns that reach the scene (where the orbit camera and the app listen).
+struct SceneWheel {
+    int turns = 0;
+    ofEventListener listener = ofEvents().mouseScrolled.newListener([this](ofMouseEventArgs&) { ++turns; },
+                                                                     OF_EVENT_ORDER_AFTER_APP);
+};
+
+}  // namespace
+
+TEST(GuiPanel, ATallPanelScrollsWithTheWheelToItsLastControl) {
+    PanelFixture f;
+    GuiSession s;
+    ofEasyCam cam;
+    SceneWheel wheel;
+    f.build();
+    s.onDraw = [&] {
+        cam.begin();
+        cam.end();
+        f.panel.draw();
+    };
+    s.capturePixels(true);
+    s.waitFor("panel shown", panelShown(f));
+    float fittingWidth = 0, fittingTop = 0, startDistance = 0;
+    s.call("collapsed, the panel fits: no scroll bar", [&] {
+        fittingWidth = f.panel.getWidth();
+        fittingTop = f.top->getShape().y;
+        startDistance = cam.getDistance();
+    });
+    const Spot overPanel = headerOf(&f.panel, 0.5f);
+    s.xdo("the wheel over a panel that fits", wheelAt(overPanel, "5", 3), [&] { return wheel.turns == 0; });
+    s.xdo("the wheel beside the panel reaches the scene", wheelAt(Spot{[] { return ofRectangle(600, 400, 1, 1); }}, "5", 1),
+          [&] { return wheel.turns == 1; });
+    float fittingTopAfterWheel = 0;
+    s.call("the panel did not scroll", [&] { fittingTopAfterWheel = f.top->getShape().y; });
+
+    s.call("open every group", [&] {
+        f.top->maximize();
+        for (const char* g : {"Select a shape", "Sound Params", "Shape Controls", "Cam Position Controls", "Color Controls"})
+            f.group(g)->maximize();
+    }, [&] { return f.panel.getWidth() > fittingWidth; });
+    const auto* bottom = dynamic_cast<const ofxColorSlider*>(f.control("Color Controls", "Bottom Color"));
+    ASSERT_NE(bottom, nullptr);
+    const Spot lastAlpha{[bottom] { return bottom->getChannelShape(3); }, 0.5f, 0.5f};
+    float before = 0;
+    s.call("the last control is below the window's edge", [&] { before = lastAlpha.rect().y; },
+           [&] { return lastAlpha.rect().y > ofGetHeight(); });
+    int scrollBarPixels = 0;
+    s.call("a scroll bar shows at the panel's right edge", [&] {
+        const ofRectangle p = f.panel.getShape();
+        const int x = static_cast<int>(p.x + p.width - 7);
+        for (int y = static_cast<int>(p.y); y < static_cast<int>(p.y + p.height); ++y) {
+            if (s.lastPixels().inside(x, y) && !near(s.lastPixels().at(x, y), ofColor(0, 0, 0))) ++scrollBarPixels;
+        }
+    });
+    s.xdo("the wheel over the panel", wheelAt(Spot{[&] { return f.panel.getShape(); }, 0.5f, 0.5f}, "5", 40),
+          [&] { return lastAlpha.rect().y + lastAlpha.rect().height <= ofGetHeight(); });
+    s.xdo("change the last control: Bottom Color's alpha", pressAt(lastAlpha),
+          [&] { return std::abs(f.mesh.bottomColor->a - 127.5) <= 255.0 / lastAlpha.rect().width + 1; });
+    s.xdo("release", release(), [] { return !ofGetMousePressed(); });
+    s.xdo("the wheel back up", wheelAt(Spot{[&] { return f.panel.getShape(); }, 0.5f, 0.5f}, "4", 40),
+          [&] { return std::abs(lastAlpha.rect().y - before) < 1; });
+    ASSERT_EQ(s.run(900, 800), "");
+
+    EXPECT_NEAR(fittingWidth, ofxBaseGui::defaultWidth, 0.5) << "no room taken for a scroll bar while it fits";
+    EXPECT_EQ(fittingTopAfterWheel, fittingTop);
+    EXPECT_GT(scrollBarPixels, 20);
+    EXPECT_LE(f.panel.getShape().y + f.panel.getShape().height, 800) << "the panel ends at the window's edge";
+    EXPECT_EQ(wheel.turns, 1) << "only the turn beside the panel reaches the scene";
+    EXPECT_EQ(cam.getDistance(), startDistance);
+    EXPECT_EQ(s.appPresses, 0);
+}
+
+TEST(GuiPanel, CtrlClickTypesASliderValueHeldToItsRange) {
+    PanelFixture f;
+    GuiSession s;
+    f.build();
+    f.top->maximize();
+    for (const char* g : {"Select a shape", "Cam Position Controls"}) f.group(g)->minimize();
+    f.group("Shape Controls")->minimize();
+    std::string appKeys;
+    s.onKeyPressed = [&](int key) {
+        if (key < 128) appKeys += static_cast<char>(key);
+    };
+    s.onDraw = [&] { f.panel.draw(); };
+    s.waitFor("panel shown", panelShown(f));
+    const ofxBaseGui* volume = f.control("Sound Params", "Max Volume");
+    const ofxBaseGui* percent = f.control("Sound Params", "Percentage of FFT");
+    const ofxBaseGui* bins = f.control("Sound Params", "Num FFT Bins");
+
+    s.xdo("Ctrl+click Max Volume", ctrlClickAt(at(volume, 0.9f)));
+    s.waitFrames("the field opens", 3);
+    s.xdo("type far above the range, and Enter", typeKeys("1234", "Return"), [&] { return f.mesh.maxVolume == 500; });
+    s.xdo("Ctrl+click Max Volume again", ctrlClickAt(at(volume, 0.1f)));
+    s.waitFrames("the field opens", 3);
+    s.xdo("type below the range", typeKeys("-7", "Return"), [&] { return f.mesh.maxVolume == 1; });
+
+    s.xdo("Ctrl+click Percentage of FFT", ctrlClickAt(at(percent)));
+    s.waitFrames("the field opens", 3);
+    s.xdo("type a fraction", typeKeys("0.25", "Return"), [&] { return f.mesh.fftPercentage == 0.25f; });
+
+    // While a value is typed, the keys are the field's: 'r' (the app's reset) and Escape (which would close
+    // the window) never reach the app; Escape leaves the value as it was.
+    s.xdo("Ctrl+click Num FFT Bins", ctrlClickAt(at(bins)));
+    s.waitFrames("the field opens", 3);
+    s.xdo("type r and 40, then Escape", typeKeys("r40", "Escape"));
+    s.waitFrames("the keys land", 10);
+    s.xdo("a key after the field closed reaches the app", typeKeys("x", "space"), [&] { return appKeys == "x "; });
+
+    // Typing into a colour channel; a click on the scene ends the typing and takes the number.
+    const auto* peak = dynamic_cast<const ofxColorSlider*>(f.control("Color Controls", "Peak Color"));
+    ASSERT_NE(peak, nullptr);
+    const Spot green{[peak] { return peak->getChannelShape(1); }, 0.5f, 0.5f};
+    s.xdo("Ctrl+click Peak Color's green", ctrlClickAt(green));
+    s.waitFrames("the field opens", 3);
+    s.xdo("type 300", typeKeys("300", ""));
+    s.xdo("click the scene", [] { return std::vector<std::string>{"mousemove", "700", "500", "click", "1"}; },
+          [&] { return f.mesh.peakColor->g == 255; });
+    ASSERT_EQ(s.run(900, 800), "");
+
+    EXPECT_EQ(f.mesh.maxVolume, 1);
+    EXPECT_EQ(f.mesh.numFftBins, 32) << "Escape keeps the value";
+    EXPECT_EQ(appKeys, "x ") << "keys typed into the field reached the app";
+    EXPECT_EQ(f.mesh.peakColor.get(), ofColor(255, 255, 0, 255));
+    EXPECT_EQ(s.appPresses, 1) << "only the click on the scene";
+}

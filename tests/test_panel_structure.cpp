@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <limits>
 #include <cfloat>
 #include <string>
 #include <vector>
@@ -165,5 +166,33 @@ TEST(GuiStructure, SliderValuesStayInTheirRange) {
     for (const FloatCase& c : floats) {
         EXPECT_FLOAT_EQ(ofxFloatSlider::valueAt(c.fraction, c.min, c.max), c.expected)
             << c.fraction << " of " << c.min << ".." << c.max;
+    }
+}
+
+// A number typed into a slider (Ctrl+click) is held to the slider's range; ints take the nearest whole number.
+TEST(GuiStructure, TypedValuesAreHeldToTheRange) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct IntCase {
+        double typed;
+        int min, max, expected;
+    };
+    const std::vector<IntCase> ints = {
+        {1234, 1, 500, 500}, {-7, 1, 500, 1},   {12.5, 1, 500, 13},   {12.4, 1, 500, 12},
+        {0.6, 1, 500, 1},    {1e300, 8, 96, 96}, {-inf, 8, 96, 8},    {3e9, INT_MIN, INT_MAX, INT_MAX},
+        {40, 5, 5, 5},  // no range: the minimum
+    };
+    for (const IntCase& c : ints) {
+        EXPECT_EQ(ofxIntSlider::typedValue(c.typed, c.min, c.max), c.expected) << c.typed << " in " << c.min << ".." << c.max;
+    }
+    struct FloatCase {
+        double typed;
+        float min, max, expected;
+    };
+    const std::vector<FloatCase> floats = {
+        {0.25, 0.01f, 0.5f, 0.25f}, {1e-9, 0.01f, 0.5f, 0.01f}, {-5, -3.0f, 3.0f, -3.0f}, {inf, 0.0f, 5000.0f, 5000.0f},
+        {1e300, -FLT_MAX, FLT_MAX, FLT_MAX},
+    };
+    for (const FloatCase& c : floats) {
+        EXPECT_FLOAT_EQ(ofxFloatSlider::typedValue(c.typed, c.min, c.max), c.expected) << c.typed << " in " << c.min << ".." << c.max;
     }
 }

@@ -140,6 +140,11 @@ void onMouseButton(GLFWwindow* /*window*/, int glfwButton, int action, int /*mod
     }
 }
 
+void onScroll(GLFWwindow* /*window*/, double dx, double dy) {
+    ofNotify::mouseScrolled(static_cast<float>(state.cursorX), static_cast<float>(state.cursorY), static_cast<float>(dx),
+                            static_cast<float>(dy));
+}
+
 void onWindowSize(GLFWwindow* /*window*/, int width, int height) {
     state.width = width;
     state.height = height;
@@ -160,6 +165,7 @@ void installCallbacks(GLFWwindow* w) {
     glfwSetCharCallback(w, onChar);
     glfwSetCursorPosCallback(w, onCursorPos);
     glfwSetMouseButtonCallback(w, onMouseButton);
+    glfwSetScrollCallback(w, onScroll);
     glfwSetWindowSizeCallback(w, onWindowSize);
     glfwSetCursorEnterCallback(w, onCursorEnter);
     glfwSetDropCallback(w, onDrop);

@@ -85,6 +85,11 @@ bool mouseReleased(float x, float y, int button) {
     return ofEvents().mouseReleased.notify(args);
 }
 
+bool mouseScrolled(float x, float y, float scrollX, float scrollY) {
+    ofMouseEventArgs args{x, y, 0, scrollX, scrollY};
+    return ofEvents().mouseScrolled.notify(args);
+}
+
 bool windowResized(int width, int height) {
     ofResizeEventArgs args{width, height};
     return ofEvents().windowResized.notify(args);

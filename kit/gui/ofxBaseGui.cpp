@@ -2,6 +2,8 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "ofParameter.h"
@@ -9,16 +11,27 @@
 #include "ofxGuiContext_imgui.h"
 #include "ofxGuiSettings.h"
 
+namespace {
+// An element moved (nearly) below the window still shows a strip to drag it back by.
+constexpr float kMinimumHeight = 24;
+}  // namespace
+
 ofxBaseGui::ofxBaseGui() = default;
 ofxBaseGui::~ofxBaseGui() = default;
 
 void ofxBaseGui::draw() {
     if (!context) context = std::make_unique<ofxGuiContext>();
     if (!context->beginFrame()) return;
-    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                   ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
-                                   ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoFocusOnAppearing;
-    ImGui::SetNextWindowPos(ImVec2(std::round(x), std::round(y)), ImGuiCond_Always);
+    // Sized to its content, but never past the window's bottom edge: taller content scrolls (wheel and
+    // scroll bar), and the scroll bar widens the element by its own width.
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
+                                   ImGuiWindowFlags_NoMove | ImGuiWindowFlags_AlwaysAutoResize |
+                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoNav |
+                                   ImGuiWindowFlags_NoFocusOnAppearing;
+    const float top = std::round(y);
+    const float room = ImGui::GetIO().DisplaySize.y - top;
+    ImGui::SetNextWindowPos(ImVec2(std::round(x), top), ImGuiCond_Always);
+    ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(FLT_MAX, std::max(room, kMinimumHeight)));
     ImGui::Begin("##ofxBaseGui", nullptr, flags);
     const float padding = ImGui::GetStyle().WindowPadding.x;
     drawWidgets(width - 2 * padding);

@@ -30,6 +30,14 @@ unsigned char channel(const ofColor& c, int i) { return channel(const_cast<ofCol
 
 ofRectangle ofxColorSlider::getChannelShape(int i) const { return i >= 0 && i < 4 ? channelShapes[i] : ofRectangle(); }
 
+// The colour is set whole, through the parameter, and only when the channel changes.
+void ofxColorSlider::setChannel(int i, int v) {
+    ofColor c = value.get();
+    if (v == channel(c, i)) return;
+    channel(c, i) = static_cast<unsigned char>(v);
+    value.set(c);
+}
+
 void ofxColorSlider::drawWidgets(float width) {
     using namespace ofxGuiWidgets;
     ImGui::PushID(this);
@@ -45,15 +53,21 @@ void ofxColorSlider::drawWidgets(float width) {
     indent(kIndent);
     for (int i = 0; i < 4; ++i) {
         ImGui::PushID(i);
-        const Row r = row("channel", width - kIndent);
         const int min = channel(value.getMin(), i), max = channel(value.getMax(), i);
-        if (r.active && max > min) {
-            const int picked = ofxSlider<int>::valueAt(pointerFraction(r), min, max);
-            ofColor c = value.get();
-            if (picked != channel(c, i)) {
-                channel(c, i) = static_cast<unsigned char>(picked);
-                value.set(c);
+        if (fields[i].isOpen()) {
+            double typed = 0;
+            if (fields[i].draw("##typed", width - kIndent, channelShapes[i], typed) == ValueField::Result::Typed &&
+                max > min) {
+                setChannel(i, ofxSlider<int>::typedValue(typed, min, max));
             }
+            ImGui::PopID();
+            continue;
+        }
+        const Row r = row("channel", width - kIndent);
+        if (ctrlClicked(r) && max > min) {
+            fields[i].start(std::to_string(channel(value.get(), i)), true);
+        } else if (r.active && max > min) {
+            setChannel(i, ofxSlider<int>::valueAt(pointerFraction(r), min, max));
         }
         const int v = channel(value.get(), i);
         fillRect(r.rect, r.hovered || r.active ? colors::controlHover : colors::control);

@@ -6,6 +6,7 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 #include <imgui_freetype.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -36,11 +37,51 @@ const ImWchar kAsciiRange[] = {0x0020, 0x007E, 0};
 const ImWchar kLatin1Range[] = {0x0020, 0x00FF, 0};
 
 struct InputEvent {
-    bool isButton = false;
-    float x = 0, y = 0;  // moves
-    int button = 0;      // buttons: the kit's button number
-    bool down = false;
+    enum Kind { Move, Button, Wheel, Key, Char } kind = Move;
+    float x = 0, y = 0;  // moves: the pointer; wheels: the turns sideways (x) and up (y)
+    int code = 0;        // buttons: the kit's button number; keys: the kit's key code; chars: the character
+    bool down = false;   // buttons and keys
 };
+
+// Where the keys a text field uses sit in ImGui's key array (our own numbering).
+enum PanelKey { kKeyNone, kKeyLeft, kKeyRight, kKeyUp, kKeyDown, kKeyHome, kKeyEnd, kKeyDelete, kKeyBackspace, kKeyEnter, kKeyEscape };
+
+int panelKey(int key) {
+    switch (key) {
+        case OF_KEY_LEFT: return kKeyLeft;
+        case OF_KEY_RIGHT: return kKeyRight;
+        case OF_KEY_UP: return kKeyUp;
+        case OF_KEY_DOWN: return kKeyDown;
+        case OF_KEY_HOME: return kKeyHome;
+        case OF_KEY_END: return kKeyEnd;
+        case OF_KEY_DEL: return kKeyDelete;
+        case OF_KEY_BACKSPACE: return kKeyBackspace;
+        case OF_KEY_RETURN: return kKeyEnter;
+        case OF_KEY_ESC: return kKeyEscape;
+        default: return kKeyNone;
+    }
+}
+
+void mapKeys(ImGuiIO& io) {
+    io.KeyMap[ImGuiKey_LeftArrow] = kKeyLeft;
+    io.KeyMap[ImGuiKey_RightArrow] = kKeyRight;
+    io.KeyMap[ImGuiKey_UpArrow] = kKeyUp;
+    io.KeyMap[ImGuiKey_DownArrow] = kKeyDown;
+    io.KeyMap[ImGuiKey_Home] = kKeyHome;
+    io.KeyMap[ImGuiKey_End] = kKeyEnd;
+    io.KeyMap[ImGuiKey_Delete] = kKeyDelete;
+    io.KeyMap[ImGuiKey_Backspace] = kKeyBackspace;
+    io.KeyMap[ImGuiKey_Enter] = kKeyEnter;
+    io.KeyMap[ImGuiKey_KeyPadEnter] = kKeyEnter;
+    io.KeyMap[ImGuiKey_Escape] = kKeyEscape;
+}
+
+bool isModifier(int key) {
+    return key == OF_KEY_CONTROL || key == OF_KEY_SHIFT || key == OF_KEY_ALT || key == OF_KEY_SUPER;
+}
+
+// The characters a number is typed with: the kit's printable ASCII (its codes above 255 name other keys).
+bool isTypedCharacter(int key) { return key >= 32 && key < 127; }
 
 // The kit numbers buttons left 0, middle 1, right 2; ImGui left 0, right 1, middle 2.
 int imguiButton(int button) {
@@ -91,6 +132,10 @@ struct ofxGuiContext::Impl {
     std::deque<InputEvent> queue;
     bool captured[kButtons] = {};  // buttons pressed over the panel and not yet released
     bool resetInput = false;
+    // A text field of the panel had the keyboard at the end of the last frame: every key is its own
+    // (as long as the panel is still drawn: one the app stopped drawing takes no keys).
+    bool typing = false;
+    bool typingNow() const { return typing && visible(); }
 
     ofRectangle area;
     bool hasArea = false;
@@ -111,19 +156,27 @@ struct ofxGuiContext::Impl {
 
     void queueEvent(const InputEvent& e) {
         // Successive moves only matter by their last position.
-        if (!e.isButton && !queue.empty() && !queue.back().isButton) {
+        if (e.kind == InputEvent::Move && !queue.empty() && queue.back().kind == InputEvent::Move) {
             queue.back() = e;
             return;
         }
         queue.push_back(e);
         if (queue.size() > kMaxQueued) queue.pop_front();
     }
-    void queueMove(float x, float y) { queueEvent(InputEvent{false, x, y, 0, false}); }
-    void queueButton(int button, bool down) { queueEvent(InputEvent{true, 0, 0, button, down}); }
+    void queueMove(float x, float y) { queueEvent(InputEvent{InputEvent::Move, x, y, 0, false}); }
+    void queueButton(int button, bool down) { queueEvent(InputEvent{InputEvent::Button, 0, 0, button, down}); }
 
     bool onPressed(const ofMouseEventArgs& a) {
         queueMove(a.x, a.y);
-        if (!over(a.x, a.y)) return false;
+        if (!over(a.x, a.y)) {
+            // A click on the scene ends the typing, as a click anywhere outside a text field does; the
+            // scene still gets the press.
+            if (typingNow() && a.button == OF_MOUSE_BUTTON_LEFT) {
+                queueButton(a.button, true);
+                queueButton(a.button, false);
+            }
+            return false;
+        }
         if (a.button >= 0 && a.button < kButtons) captured[a.button] = true;
         queueButton(a.button, true);
         return true;
@@ -139,6 +192,31 @@ struct ofxGuiContext::Impl {
         queueMove(a.x, a.y);
         return over(a.x, a.y);
     }
+    // The wheel over the panel scrolls it and nothing else: the scene never sees it.
+    bool onScrolled(const ofMouseEventArgs& a) {
+        queueMove(a.x, a.y);
+        if (!over(a.x, a.y)) return false;
+        queueEvent(InputEvent{InputEvent::Wheel, a.scrollX, a.scrollY, 0, false});
+        return true;
+    }
+    // While a field of the panel is being typed in, the keys are the field's: the app's key commands and
+    // the window's Escape don't see them. Otherwise only the modifiers are noted (for Ctrl+click).
+    bool onKey(const ofKeyEventArgs& a, bool down) {
+        // Releases always reach ImGui, so that no key stays held there after the typing ended (a held Enter
+        // would close the next field when its auto-repeat sets in).
+        if (isModifier(a.key) || (!down && panelKey(a.key) != kKeyNone)) {
+            queueEvent(InputEvent{InputEvent::Key, 0, 0, a.key, down});
+            return typingNow();
+        }
+        if (!typingNow()) return false;
+        if (panelKey(a.key) != kKeyNone) {
+            if (!(down && a.isRepeat)) queueEvent(InputEvent{InputEvent::Key, 0, 0, a.key, down});  // ImGui repeats held keys itself
+        } else if (down && isTypedCharacter(a.key)) {
+            queueEvent(InputEvent{InputEvent::Char, 0, 0, a.key, true});
+        }
+        return true;
+    }
+
     // A drag is the panel's when its press was; one that began over the scene stays the scene's, also
     // while it crosses the panel.
     bool onDragged(const ofMouseEventArgs& a) {
@@ -153,6 +231,9 @@ struct ofxGuiContext::Impl {
         listeners.push_back(ev.mouseReleased.newListener([this](ofMouseEventArgs& a) { return onReleased(a); }, order));
         listeners.push_back(ev.mouseDragged.newListener([this](ofMouseEventArgs& a) { return onDragged(a); }, order));
         listeners.push_back(ev.mouseMoved.newListener([this](ofMouseEventArgs& a) { return onMoved(a); }, order));
+        listeners.push_back(ev.mouseScrolled.newListener([this](ofMouseEventArgs& a) { return onScrolled(a); }, order));
+        listeners.push_back(ev.keyPressed.newListener([this](ofKeyEventArgs& a) { return onKey(a, true); }, order));
+        listeners.push_back(ev.keyReleased.newListener([this](ofKeyEventArgs& a) { return onKey(a, false); }, order));
         listeners.push_back(ev.windowEntered.newListener([this](ofEntryEventArgs& a) {
             if (a.state == 0) queueMove(-FLT_MAX, -FLT_MAX);
         }, order));
@@ -168,29 +249,60 @@ struct ofxGuiContext::Impl {
         std::fill(std::begin(captured), std::end(captured), false);
         hasArea = false;
         resetInput = true;
+        typing = false;
     }
 
-    // Hands one frame's worth of input to ImGui: moves up to the first button change, which ImGui then sees
-    // at the pointer position of its moment; a release waits for the next frame when the pointer moved in
-    // this one, so a drag's last move still lands while the button is held.
+    // Hands one frame's worth of input to ImGui, in the order it came: moves, wheel turns and keys up to
+    // the first button change, which ImGui then sees at the pointer position and with the modifiers of its
+    // moment; a release waits for the next frame when the pointer moved in this one, so a drag's last move
+    // still lands while the button is held. ImGui reads a frame's typed characters before its keys, and a
+    // key pressed and released within one frame would not be seen: such events wait for the next frame.
     void feedInput(ImGuiIO& io) {
         if (resetInput) {
             std::fill(std::begin(io.MouseDown), std::end(io.MouseDown), false);
+            std::fill(std::begin(io.KeysDown), std::end(io.KeysDown), false);
+            io.KeyCtrl = io.KeyShift = io.KeyAlt = io.KeySuper = false;
             io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
             resetInput = false;
         }
-        bool buttonChanged = false, moved = false;
+        bool buttonChanged = false, moved = false, keyChanged = false, typed = false;
+        bool changedKeys[16] = {};
         while (!queue.empty()) {
             const InputEvent& e = queue.front();
-            if (!e.isButton) {
-                if (buttonChanged) break;
-                io.MousePos = ImVec2(e.x, e.y);
-                moved = true;
-            } else {
-                if (buttonChanged || (!e.down && moved)) break;
-                const int b = imguiButton(e.button);
-                if (b >= 0) io.MouseDown[b] = e.down;
-                buttonChanged = true;
+            if (buttonChanged && e.kind != InputEvent::Button) break;
+            switch (e.kind) {
+                case InputEvent::Move:
+                    io.MousePos = ImVec2(e.x, e.y);
+                    moved = true;
+                    break;
+                case InputEvent::Button: {
+                    if (buttonChanged || (!e.down && moved)) return;
+                    const int b = imguiButton(e.code);
+                    if (b >= 0) io.MouseDown[b] = e.down;
+                    buttonChanged = true;
+                    break;
+                }
+                case InputEvent::Wheel:
+                    io.MouseWheelH += e.x;
+                    io.MouseWheel += e.y;
+                    break;
+                case InputEvent::Key: {
+                    const int k = panelKey(e.code);
+                    if (typed || changedKeys[k]) return;
+                    changedKeys[k] = true;
+                    keyChanged = true;
+                    if (k != kKeyNone) io.KeysDown[k] = e.down;
+                    if (e.code == OF_KEY_CONTROL) io.KeyCtrl = e.down;
+                    if (e.code == OF_KEY_SHIFT) io.KeyShift = e.down;
+                    if (e.code == OF_KEY_ALT) io.KeyAlt = e.down;
+                    if (e.code == OF_KEY_SUPER) io.KeySuper = e.down;
+                    break;
+                }
+                case InputEvent::Char:
+                    if (keyChanged) return;
+                    io.AddInputCharacter(static_cast<unsigned int>(e.code));
+                    typed = true;
+                    break;
             }
             queue.pop_front();
         }
@@ -298,8 +410,16 @@ void setStyle(ImGuiStyle& style) {
     style.DisplaySafeAreaPadding = ImVec2(0, 0);
     style.ItemSpacing = ImVec2(0, 1);
     style.ItemInnerSpacing = ImVec2(0, 0);
+    style.ScrollbarRounding = 0;
+    style.FrameRounding = 0;
+    style.FrameBorderSize = 0;
     style.Colors[ImGuiCol_WindowBg] = ImVec4(0, 0, 0, 1);
     style.Colors[ImGuiCol_Text] = ImVec4(1, 1, 1, 1);
+    style.Colors[ImGuiCol_ScrollbarBg] = ImVec4(0, 0, 0, 1);
+    // The field a slider's value is typed into: the slider's own grey.
+    style.Colors[ImGuiCol_FrameBg] = ImVec4(40 / 255.0f, 40 / 255.0f, 40 / 255.0f, 1);
+    style.Colors[ImGuiCol_FrameBgHovered] = ImVec4(56 / 255.0f, 56 / 255.0f, 56 / 255.0f, 1);
+    style.Colors[ImGuiCol_FrameBgActive] = ImVec4(56 / 255.0f, 56 / 255.0f, 56 / 255.0f, 1);
 }
 
 }  // namespace
@@ -313,6 +433,7 @@ ofxGuiContext::ofxGuiContext() : impl(std::make_unique<Impl>()) {
     io.LogFilename = nullptr;
     io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
     io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+    mapKeys(io);
     setStyle(ImGui::GetStyle());
     ImGui::SetCurrentContext(previous);
 
@@ -362,6 +483,8 @@ bool ofxGuiContext::beginFrame() {
 
 void ofxGuiContext::endFrame(const ofRectangle& area) {
     ImGui::Render();
+    // A text field that holds the active id has the keyboard.
+    impl->typing = ImGui::GetActiveID() != 0 && ImGui::GetInputTextState(ImGui::GetActiveID()) != nullptr;
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     impl->area = area;
     impl->hasArea = true;

@@ -8,6 +8,11 @@
 // follow are consumed, so neither the app's handlers nor ofEasyCam see them; moves over the panel (with no
 // button held) are consumed too, while a drag that began over the scene stays the scene's. ofUiWantsMouse() is true while the pointer is over a panel or a panel holds a drag.
 //
+// The wheel over the panel scrolls it (when it is taller than the window) and is consumed, so the scene
+// never sees it. While a text field of the panel has the keyboard (a slider's value being typed after a
+// Ctrl+click), every key goes to the field and is consumed: the app's key commands and Escape's closing
+// of the window don't see them.
+//
 // ImGui sees at most one button change per frame, with the pointer where it was at that moment, so a quick
 // click or a press-move-release that arrives between two frames still reaches the control under it.
 

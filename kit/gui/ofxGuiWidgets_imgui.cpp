@@ -3,7 +3,11 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace ofxGuiWidgets {
 
@@ -74,6 +78,51 @@ void text(const ofRectangle& r, const std::string& text, Align align, float padd
     const ImVec4 clip(r.x, r.y, r.x + r.width, r.y + r.height);
     ImGui::GetWindowDrawList()->AddText(ImGui::GetFont(), fontSize, point(std::round(x), y), toImGui(color),
                                         text.c_str(), text.c_str() + text.size(), 0, &clip);
+}
+
+bool ctrlClicked(const Row& row) { return row.pressed && ImGui::GetIO().KeyCtrl && ImGui::IsMouseClicked(0); }
+
+void ValueField::start(const std::string& value, bool wholeNumber) {
+    open = true;
+    focus = true;
+    integer = wholeNumber;
+    initial = value;
+    std::snprintf(text, sizeof text, "%s", value.c_str());
+}
+
+namespace {
+
+// The whole text as one number (blanks around it allowed); false for anything else.
+bool parseNumber(const char* text, double& value) {
+    char* end = nullptr;
+    const double v = std::strtod(text, &end);
+    if (end == text) return false;
+    while (std::isspace(static_cast<unsigned char>(*end))) ++end;
+    if (*end != '\0' || std::isnan(v)) return false;
+    value = v;
+    return true;
+}
+
+}  // namespace
+
+ValueField::Result ValueField::draw(const char* id, float width, ofRectangle& rect, double& typed) {
+    const ImGuiInputTextFlags flags =
+        ImGuiInputTextFlags_AutoSelectAll | (integer ? ImGuiInputTextFlags_CharsDecimal : ImGuiInputTextFlags_CharsScientific);
+    ImGui::SetNextItemWidth(std::max(1.0f, std::round(width)));
+    if (focus) ImGui::SetKeyboardFocusHere();
+    ImGui::InputText(id, text, sizeof text, flags);
+    const ImVec2 min = ImGui::GetItemRectMin(), size = ImGui::GetItemRectSize();
+    rect = ofRectangle(min.x, min.y, size.x, size.y);
+    const bool justFocused = focus;
+    focus = false;
+    // Closed by Enter, Escape (which puts the first text back) or a click elsewhere; or it never got the
+    // keyboard at all.
+    if (justFocused || ImGui::IsItemActive()) return Result::Open;
+    open = false;
+    double v = 0;
+    if (initial == text || !parseNumber(text, v)) return Result::Cancelled;
+    typed = v;
+    return Result::Typed;
 }
 
 void sliderFill(const ofRectangle& r, double fraction, const ofColor& color) {

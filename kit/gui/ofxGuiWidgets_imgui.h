@@ -6,6 +6,7 @@
 
 #include "ofColor.h"
 #include "ofRectangle.h"
+#include "ofxGuiValueField.h"
 
 namespace ofxGuiWidgets {
 
@@ -52,6 +53,9 @@ void triangle(float x1, float y1, float x2, float y2, float x3, float y3, const 
 enum class Align { Left, Right };
 // Text centred on the row's height, `padding` pixels in from the aligned edge, clipped to the row.
 void text(const ofRectangle& row, const std::string& text, Align align, float padding, const ofColor& color = colors::text);
+
+// A Ctrl+click began on this row in this frame.
+bool ctrlClicked(const Row& row);
 
 // The fill of a slider: `fraction` (held to 0..1; not a number counts as 0) of the row from its left.
 void sliderFill(const ofRectangle& row, double fraction, const ofColor& color);

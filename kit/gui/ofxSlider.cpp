@@ -45,12 +45,32 @@ T ofxSlider<T>::valueAt(double fraction, T min, T max) {
 }
 
 template <typename T>
+T ofxSlider<T>::typedValue(double typed, T min, T max) {
+    if (!hasRange(min, max)) return min;
+    if (std::isnan(typed)) return min;
+    double v = std::clamp(typed, static_cast<double>(min), static_cast<double>(max));
+    if constexpr (std::is_integral<T>::value) v = std::round(v);
+    return std::clamp(static_cast<T>(v), min, max);
+}
+
+template <typename T>
 void ofxSlider<T>::drawWidgets(float width) {
     using namespace ofxGuiWidgets;
     ImGui::PushID(this);
-    const Row r = row("slider", width);
     const T min = value.getMin(), max = value.getMax();
-    if (r.active && hasRange(min, max)) {
+    if (field.isOpen()) {
+        double typed = 0;
+        if (field.draw("##typed", width, shape, typed) == ValueField::Result::Typed && hasRange(min, max)) {
+            const T v = typedValue(typed, min, max);
+            if (v != value.get()) value.set(v);
+        }
+        ImGui::PopID();
+        return;
+    }
+    const Row r = row("slider", width);
+    if (ctrlClicked(r) && hasRange(min, max)) {
+        field.start(valueText(value.get()), std::is_integral<T>::value);
+    } else if (r.active && hasRange(min, max)) {
         const T picked = valueAt(pointerFraction(r), min, max);
         if (picked != value.get()) value.set(picked);
     }

@@ -50,6 +50,7 @@ struct ofKeyEventArgs {
 struct ofMouseEventArgs {
     float x = 0, y = 0;  // window pixels, top-left origin
     int button = 0;      // OF_MOUSE_BUTTON_*; for moves, the button held (0 when none)
+    float scrollX = 0, scrollY = 0;  // wheel turns: positive up and right (scroll events only)
 };
 struct ofResizeEventArgs {
     int width = 0, height = 0;
@@ -68,7 +69,7 @@ struct ofMessage {
 struct ofCoreEvents {
     ofEvent<ofEventArgs> setup, update, draw, exit;
     ofEvent<ofKeyEventArgs> keyPressed, keyReleased;
-    ofEvent<ofMouseEventArgs> mouseMoved, mouseDragged, mousePressed, mouseReleased;
+    ofEvent<ofMouseEventArgs> mouseMoved, mouseDragged, mousePressed, mouseReleased, mouseScrolled;
     ofEvent<ofResizeEventArgs> windowResized;
     ofEvent<ofEntryEventArgs> windowEntered;
     ofEvent<ofDragInfo> fileDragEvent;
@@ -103,6 +104,7 @@ bool mouseMoved(float x, float y);
 bool mouseDragged(float x, float y, int button);
 bool mousePressed(float x, float y, int button);
 bool mouseReleased(float x, float y, int button);
+bool mouseScrolled(float x, float y, float scrollX, float scrollY);
 bool windowResized(int width, int height);
 bool windowEntered(int state);
 bool fileDropped(const ofDragInfo& info);
