@@ -40,12 +40,17 @@ void ofxEasyFft::setup(int bufferSize, int windowType, int implementation, int a
     stream.listDevices();
     stream.setup(0, 1, audioSampleRate, audioBufferSize, 2);
     stream.setInput(this);
+    captureRunning = stream.isRunning();
 }
 
 void ofxEasyFft::setUseNormalization(bool normalization) { useNormalization.store(normalization); }
 
 void ofxEasyFft::audioReceived(float* input, int bufferSize, int) {
     if (input == nullptr || bufferSize < 0) return;
+    if (windowRestart.load(std::memory_order_relaxed) && windowRestart.exchange(false)) {
+        // The first block after a lost input: what the window held is from before the loss.
+        std::fill(audioRaw.begin(), audioRaw.end(), 0.0f);
+    }
     const size_t windowSize = audioRaw.size();
     const size_t blockSize = static_cast<size_t>(bufferSize);
     if (blockSize < windowSize) {
@@ -68,6 +73,7 @@ void ofxEasyFft::audioReceivedEvent(ofAudioEventArgs& event) {
 }
 
 void ofxEasyFft::update() {
+    holdSilenceWhileInputLost();
     {
         std::lock_guard<std::mutex> lock(soundMutex);
         std::copy(audioMiddle.begin(), audioMiddle.end(), audioFront.begin());
@@ -77,6 +83,19 @@ void ofxEasyFft::update() {
     const float* amplitude = fft->getAmplitude();
     std::copy(amplitude, amplitude + fft->getBinSize(), bins.begin());
     normalize(bins);
+}
+
+// When the stream stops delivering (the sound server went away) the last window captured would otherwise be
+// analysed again every frame. From the loss on the hand-over buffer holds silence; when capture resumes by
+// itself the audio thread starts the window afresh, so nothing from before the loss comes back.
+void ofxEasyFft::holdSilenceWhileInputLost() {
+    const bool running = stream.isRunning();
+    if (captureRunning && !running) {
+        windowRestart.store(true);  // before the hand-over is cleared: a resumed block then finds it set
+        std::lock_guard<std::mutex> lock(soundMutex);
+        std::fill(audioMiddle.begin(), audioMiddle.end(), 0.0f);
+    }
+    captureRunning = running;
 }
 
 std::vector<float>& ofxEasyFft::getBins() { return bins; }

@@ -39,7 +39,8 @@ public:
     void audioReceived(float* input, int bufferSize, int nChannels) override;
     void audioReceivedEvent(ofAudioEventArgs& event);
 
-    // Main thread, once per frame: FFT of the newest hand-over copy into the bins.
+    // Main thread, once per frame: FFT of the newest hand-over copy into the bins. While the stream's input
+    // is lost (it ran and stopped by itself) the copy is silence.
     void update();
 
     std::vector<float>& getBins();   // N/2 + 1 amplitudes
@@ -58,7 +59,11 @@ protected:
     ofSoundStream stream;
 
 private:
+    void holdSilenceWhileInputLost();
+
     std::atomic<bool> useNormalization{true};
+    bool captureRunning = false;           // main thread: the stream ran at the last look
+    std::atomic<bool> windowRestart{false};  // set by the main thread after a loss, taken by the audio thread
     std::mutex soundMutex;  // guards audioMiddle only
 
     std::vector<float> audioFront;   // main thread: the FFT's input

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "BandAnalyzer.h"
+#include "audio_test_support.h"
 #include "ofBaseSoundInput.h"
 #include "ofSoundStream.h"
 #include "ofxEasyFft.h"
@@ -33,52 +34,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr auto kDeadline = std::chrono::seconds(30);
-
-// Calls `step` about once per frame until it returns true or the deadline passes.
-bool pollUntil(const std::function<bool()>& step) {
-    const auto end = Clock::now() + kDeadline;
-    while (Clock::now() < end) {
-        if (step()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(16));
-    }
-    return false;
-}
-
-// Plays a sine into the virtual sink through pacat for as long as it lives.
-class SinePlayer {
-public:
-    SinePlayer(double frequency, double amplitude) {
-        pipe = popen("pacat --playback --raw --format=float32le --rate=48000 --channels=1 --latency-msec=30 "
-                     "--device=vsink",
-                     "w");
-        if (!pipe) return;
-        writer = std::thread([this, frequency, amplitude] {
-            const double step = 2 * std::acos(-1.0) * frequency / 48000;
-            std::vector<float> chunk(480);
-            double phase = 0;
-            while (!stopping) {
-                for (float& sample : chunk) {
-                    sample = float(amplitude * std::sin(phase));
-                    phase = std::fmod(phase + step, 2 * std::acos(-1.0));
-                }
-                if (std::fwrite(chunk.data(), sizeof(float), chunk.size(), pipe) != chunk.size()) break;
-            }
-        });
-    }
-    ~SinePlayer() {
-        stopping = true;
-        if (writer.joinable()) writer.join();
-        if (pipe) pclose(pipe);
-    }
-    bool started() const { return pipe != nullptr; }
-
-private:
-    FILE* pipe = nullptr;
-    std::atomic<bool> stopping{false};
-    std::thread writer;
-};
+using audiotest::pollUntil;
+using audiotest::SinePlayer;
 
 bool allZero(const std::vector<float>& values) {
     return std::all_of(values.begin(), values.end(), [](float v) { return v == 0; });

@@ -268,3 +268,38 @@ TEST_F(Program, RunsTakesKeysAndEndsOnEscape) {
     press("Escape");
     EXPECT_EQ(program.waitExit(30), 0);
 }
+
+// Escape while the sound server is frozen (SIGSTOP): the program must still end, within about 2 s, with
+// one line saying the server did not answer.
+TEST_F(Program, EndsOnEscapeWhileTheSoundServerIsFrozen) {
+    const char* serverPid = std::getenv("VELLOMAR_PULSE_PID");
+    ASSERT_NE(serverPid, nullptr) << "run under scripts/with-pulse.sh";
+    const pid_t server = std::atoi(serverPid);
+    struct Thaw {
+        pid_t pid;
+        ~Thaw() { kill(pid, SIGCONT); }
+    } thaw{server};
+
+    Child program({dir + "/vellomar"}, dir + "/program.log");
+    const plytest::CommandResult found =
+        run("timeout 60 xdotool search --sync --onlyvisible --name '^Vellomar - ' | head -1");
+    window = found.output.substr(0, found.output.find('\n'));
+    ASSERT_FALSE(window.empty()) << found.output;
+    ASSERT_TRUE(waitUntil([&] { return slurp(dir + "/program.log").find("capturing from") != std::string::npos; },
+                          30));
+    std::this_thread::sleep_for(std::chrono::seconds(1));  // blocks flow; the audio thread sits in its reads
+
+    ASSERT_EQ(kill(server, SIGSTOP), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    press("Escape");
+    const auto pressed = std::chrono::steady_clock::now();
+    const int status = program.waitExit(30);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
+    kill(server, SIGCONT);
+    RecordProperty("seconds_from_escape_to_exit", std::to_string(seconds));
+    EXPECT_EQ(status, 0) << "the program did not end";
+    EXPECT_LT(seconds, 2.0);
+    const std::string log = slurp(dir + "/program.log");
+    EXPECT_NE(log.find("[error  ] ofSoundStream: the sound server did not answer within 1000 ms"), std::string::npos)
+        << log;
+}

@@ -1,6 +1,7 @@
 // The sound server dies while the stream runs (scripts/with-pulse.sh gives its process id). RtAudio then
-// calls back in a tight loop; the stream must stop delivering, log one error line, and shut down from
-// outside the audio thread, leaving no thread behind. Runs in its own program: the server is gone after.
+// calls back in a tight loop; the stream must stop delivering, log one error line, and shut the lost stream
+// down from outside the audio thread. Its watcher stays to open the input again once a server is back,
+// quietly; closing the stream leaves no thread behind. Runs in its own program: the server is gone after.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,12 +10,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <functional>
 #include <string>
 #include <thread>
 
+#include "audio_test_support.h"
 #include "log_capture.h"
 #include "ofBaseSoundInput.h"
 #include "ofSoundStream_rtaudio.h"
@@ -23,31 +22,12 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-bool pollUntil(const std::function<bool()>& condition) {
-    const auto end = Clock::now() + std::chrono::seconds(30);
-    while (Clock::now() < end) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
-
-// How many of this process's threads carry the name.
-int threadsNamed(const std::string& name) {
-    int count = 0;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream comm(task.path() / "comm");
-        std::string line;
-        if (std::getline(comm, line) && line == name) count++;
-    }
-    return count;
-}
+using namespace audiotest;
 
 bool streamThreadsRunning() {
     return threadsNamed(ofRtAudioSoundStream::audioThreadName) > 0 ||
-           threadsNamed(ofRtAudioSoundStream::watcherThreadName) > 0;
+           threadsNamed(ofRtAudioSoundStream::watcherThreadName) > 0 ||
+           threadsNamed(ofRtAudioSoundStream::closerThreadName) > 0;
 }
 
 struct CountingInput : ofBaseSoundInput {
@@ -71,15 +51,25 @@ TEST(AudioServerLoss, StreamStopsWithOneErrorAndNothingKeepsRunning) {
     ASSERT_EQ(kill(std::atoi(pid), SIGKILL), 0);
     ASSERT_TRUE(pollUntil([&] { return !stream.isRunning(); }));
     const long blocksAtStop = input.blocks;
-    // The audio thread and the watcher are gone, not spinning.
-    EXPECT_TRUE(pollUntil([] { return !streamThreadsRunning(); }));
+    // The audio thread is gone, not spinning; the watcher waits to try again.
+    EXPECT_TRUE(pollUntil([] {
+        return threadsNamed(ofRtAudioSoundStream::audioThreadName) == 0 &&
+               threadsNamed(ofRtAudioSoundStream::closerThreadName) == 0;
+    }));
+    EXPECT_EQ(threadsNamed(ofRtAudioSoundStream::watcherThreadName), 1);
 
+    // Several tries later: still the one line, no block, no thread spinning.
+    std::this_thread::sleep_for(3 * ofRtAudioSoundStream::reopenInterval);
     const std::string errors = log.stderrText();
     EXPECT_EQ(errors.rfind("[error  ] ofSoundStream: audio input lost", 0), 0u) << errors;
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_EQ(log.stdoutText().find("audio input back"), std::string::npos) << "no server came back";
     EXPECT_EQ(input.blocks.load(), blocksAtStop);
+    EXPECT_FALSE(stream.isRunning());
+    EXPECT_EQ(threadsNamed(ofRtAudioSoundStream::audioThreadName), 0);
 
     stream.close();
+    EXPECT_FALSE(streamThreadsRunning());
     EXPECT_EQ(input.blocks.load(), blocksAtStop);
     EXPECT_EQ(log.stderrText(), errors);  // closing adds nothing
 }

@@ -3,22 +3,28 @@
 // each captured block to an ofBaseSoundInput on RtAudio's audio thread.
 //
 // Failures never throw: no device, no sound server or a stream that cannot be opened logs one error line
-// and leaves the stream closed (no blocks arrive). If the sound server goes away while the stream runs,
-// RtAudio keeps calling back in a tight loop; the stream notices, stops delivering at once, and a watcher
-// thread logs one error line and shuts the stream down from outside the audio thread.
+// and leaves the stream closed (no blocks arrive).
+//
+// The sound server may go away while the stream runs (a desktop restarts PulseAudio or PipeWire now and
+// then): RtAudio then keeps calling back in a tight loop. The stream notices, stops delivering at once, and
+// a watcher thread logs one error line, shuts the lost stream down and tries to open the default input of
+// the same audio system again every 2 s, logging one line when capture is back.
+//
+// A sound server that stops answering (stopped, hung) leaves RtAudio's audio thread blocked in its read and
+// RtAudio's stop blocked behind it. Closing therefore waits at most closeTimeLimit for RtAudio; past that
+// it logs one line and returns, leaving the stuck stream to a helper thread that keeps alive everything
+// RtAudio's threads may still touch (see the .cpp).
 //
 // Threads: every public call is made from one control thread (the main thread), never from inside a block.
-// The audio thread only runs deliver(); it takes no lock and allocates nothing.
+// The audio thread only runs the delivery; it takes no lock and allocates nothing.
 
 #include <atomic>
-#include <condition_variable>
+#include <chrono>
 #include <memory>
-#include <mutex>
-#include <string>
 #include <thread>
 
-class RtAudio;
 class ofBaseSoundInput;
+struct ofRtAudioStreamState;
 
 class ofRtAudioSoundStream {
 public:
@@ -38,48 +44,30 @@ public:
     void setInput(ofBaseSoundInput* soundInput);
 
     // Stops and closes the stream. Once this returns no block is delivered; safe to call at any time.
+    // Returns within about closeTimeLimit even when the sound server does not answer.
     void close();
 
-    // True from a successful set-up until close() or the loss of the stream.
-    bool isRunning() const { return running.load(); }
+    // True while blocks flow: from a successful set-up until close() or the loss of the input, and again
+    // from the moment a lost input is back.
+    bool isRunning() const;
     // Blocks delivered to an input since set-up.
-    unsigned long long getTickCount() const { return tickCount.load(std::memory_order_relaxed); }
+    unsigned long long getTickCount() const;
 
     // Names of the stream's threads, as thread lists and debuggers show them.
     static constexpr const char* audioThreadName = "ofSoundAudio";
     static constexpr const char* watcherThreadName = "ofSoundWatch";
+    static constexpr const char* closerThreadName = "ofSoundClose";
+
+    // How long closing waits for the audio system, and how often a lost input is tried again.
+    static constexpr std::chrono::milliseconds closeTimeLimit{1000};
+    static constexpr std::chrono::milliseconds reopenInterval{2000};
 
 private:
-    friend struct ofRtAudioCallbacks;
+    bool onOwnAudioThread() const;
+    bool stopWatcher(std::chrono::steady_clock::time_point deadline);
 
-    std::string start(RtAudio& rtAudio, int device, int nInputChannels, int sampleRate, int bufferSize,
-                      int nBuffers);
-    void deliver(float* samples, unsigned int nFrames);  // audio thread
-    void streamFailed(const char* reason);               // audio thread, from RtAudio's error callback
-    void waitForBlockInProgress() const;
-    void watchForFailure();  // body of the watcher thread
-    void stopWatcher();
-    void shutDownAudio();  // with controlMutex held
-
-    std::unique_ptr<RtAudio> audio;
-    std::mutex controlMutex;  // serialises set-up, close and the watcher's shut-down of `audio`
-
-    // Shared with the audio thread.
-    std::atomic<ofBaseSoundInput*> input{nullptr};
-    std::atomic<bool> delivering{false};  // blocks may reach the input
-    std::atomic<int> blocksInProgress{0};
-    std::atomic<bool> failed{false};
-    std::atomic<bool> running{false};
-    std::atomic<unsigned long long> tickCount{0};
-    int inputChannels = 0;  // fixed while the stream is open
-    int deviceId = 0;
-    std::atomic<bool> failureClaimed{false};
-    char failureText[256] = {};  // written once by the audio thread before `failed` is raised
-
-    // The watcher sleeps until the stream fails or is closed.
-    std::mutex watchMutex;
-    std::condition_variable watchWake;
-    bool watchQuit = false;
-    bool watchFailure = false;
+    // Shared with the watcher thread, which may outlive this object by the time an unanswered call into the
+    // sound server takes (it is then left to finish on its own).
+    std::shared_ptr<ofRtAudioStreamState> state;
     std::thread watcher;
 };

@@ -1,0 +1,129 @@
+#pragma once
+// For the tests that run against the private PulseAudio server of scripts/with-pulse.sh: a tone player,
+// and control of the server itself for the tests that stop, freeze or restart it.
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace audiotest {
+
+using Clock = std::chrono::steady_clock;
+
+// Calls `step` about once per frame until it returns true or the deadline passes.
+inline bool pollUntil(const std::function<bool()>& step, std::chrono::seconds deadline = std::chrono::seconds(30)) {
+    const auto end = Clock::now() + deadline;
+    while (Clock::now() < end) {
+        if (step()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+    return false;
+}
+
+// How many of this process's threads carry the name.
+inline int threadsNamed(const std::string& name) {
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string line;
+        if (std::getline(comm, line) && line == name) count++;
+    }
+    return count;
+}
+
+// Plays a sine into a sink of the server through pacat for as long as it lives.
+class SinePlayer {
+public:
+    SinePlayer(double frequency, double amplitude, const std::string& sink = "vsink") {
+        // pacat ends with the server in the tests that stop it; a write to it must then fail, not kill us.
+        signal(SIGPIPE, SIG_IGN);
+        const std::string command = "pacat --playback --raw --format=float32le --rate=48000 --channels=1 "
+                                    "--latency-msec=30 --device=" +
+                                    sink + " 2>/dev/null";
+        pipe = popen(command.c_str(), "w");
+        if (!pipe) return;
+        writer = std::thread([this, frequency, amplitude] {
+            const double step = 2 * std::acos(-1.0) * frequency / 48000;
+            std::vector<float> chunk(480);
+            double phase = 0;
+            while (!stopping) {
+                for (float& sample : chunk) {
+                    sample = float(amplitude * std::sin(phase));
+                    phase = std::fmod(phase + step, 2 * std::acos(-1.0));
+                }
+                if (std::fwrite(chunk.data(), sizeof(float), chunk.size(), pipe) != chunk.size()) break;
+            }
+        });
+    }
+    ~SinePlayer() {
+        stopping = true;
+        if (writer.joinable()) writer.join();
+        if (pipe) pclose(pipe);
+    }
+    SinePlayer(const SinePlayer&) = delete;
+    SinePlayer& operator=(const SinePlayer&) = delete;
+    bool started() const { return pipe != nullptr; }
+
+private:
+    FILE* pipe = nullptr;
+    std::atomic<bool> stopping{false};
+    std::thread writer;
+};
+
+// The server's process id, 0 when not run under scripts/with-pulse.sh.
+inline pid_t serverPid() {
+    const char* pid = std::getenv("VELLOMAR_PULSE_PID");
+    return pid ? pid_t(std::atoi(pid)) : 0;
+}
+
+inline bool serverAnswers() { return std::system("pactl info >/dev/null 2>&1") == 0; }
+
+// Lets a server stopped with SIGSTOP go on when it goes out of scope, also when the test fails midway.
+struct ThawOnExit {
+    pid_t pid;
+    ~ThawOnExit() { kill(pid, SIGCONT); }
+};
+
+// The server started again (same configuration, same socket) after the test killed the first one; stopped
+// again when this goes out of scope.
+class RestartedServer {
+public:
+    RestartedServer() {
+        const char* command = std::getenv("VELLOMAR_PULSE_COMMAND");
+        if (command == nullptr) return;
+        const std::string line = std::string("exec ") + command;
+        char shell[] = "/bin/sh", dashC[] = "-c";
+        std::vector<char*> argv = {shell, dashC, const_cast<char*>(line.c_str()), nullptr};
+        if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv.data(), environ) != 0) pid = 0;
+    }
+    ~RestartedServer() {
+        if (pid <= 0) return;
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+    RestartedServer(const RestartedServer&) = delete;
+    RestartedServer& operator=(const RestartedServer&) = delete;
+
+    // True once the new server answers.
+    bool answering() const { return pid > 0 && pollUntil([] { return serverAnswers(); }); }
+
+private:
+    pid_t pid = 0;
+};
+
+}  // namespace audiotest
