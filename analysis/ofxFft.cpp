@@ -266,8 +266,9 @@ float ofxFft::getAmplitudeAtBin(float bin) {
 }
 
 float ofxFft::getBinFromFrequency(float frequency, float sampleRate) {
-    // Bin k sits at k * sampleRate / N, so Nyquist (sampleRate / 2) is bin N/2 = B - 1.
-    return (binCount - 1) * frequency / (sampleRate * 0.5f);
+    // The factor is the bin count B = N/2 + 1, not N/2, so Nyquist maps to B, one past the last bin: the
+    // long-standing scale of this call, which callers rely on.
+    return binCount * frequency / (sampleRate * 0.5f);
 }
 
 float ofxFft::getAmplitudeAtFrequency(float frequency, float sampleRate) {

@@ -62,7 +62,7 @@ public:
 
     // Linear interpolation between the two bins around a fractional bin index.
     float getAmplitudeAtBin(float bin);
-    // Fractional bin index of a frequency: frequency / (sampleRate / 2) * N/2.
+    // Fractional bin index of a frequency: frequency / (sampleRate / 2) * B, with B = N/2 + 1 bins.
     float getBinFromFrequency(float frequency, float sampleRate);
     float getAmplitudeAtFrequency(float frequency, float sampleRate);
 
