@@ -61,7 +61,7 @@ void fftwSaveWisdom(const std::string& path, const std::string& loaded) {
     const std::string now = fftwCurrentWisdom();
     if (now == loaded) return;
     std::string error;
-    if (!ofWriteFileAtomically(path, now, error)) {
+    if (!ofSaveFile(path, now, kModule, error)) {
         ofLogVerbose(kModule) << "FFTW wisdom not kept: " << error;
     }
 }
