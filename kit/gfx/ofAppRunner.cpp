@@ -9,6 +9,7 @@
 
 #include "ofAppWindow_glfw.h"
 #include "ofLog.h"
+#include "ofMath.h"
 #include "ofTimeTestHooks.h"
 
 namespace {
@@ -96,6 +97,7 @@ void ofSetupOpenGL(int width, int height, ofWindowMode mode) { ofSetupOpenGL(wid
 
 void ofSetupOpenGL(int width, int height, int mode) {
     keepDriverScratchMemory();
+    ofSeedRandom();  // once per run, so ofRandom draws differently from run to run
     if (ofWindowControl::open(width, height, mode)) return;
     ofLogFatalError("ofAppRunner") << "no window, so nothing can run: is there a display (DISPLAY) with OpenGL?";
     std::exit(EXIT_FAILURE);
