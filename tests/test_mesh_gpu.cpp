@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "gl_test_support.h"
@@ -106,36 +107,42 @@ TEST(MeshDraw, WireframeShowsOnlyTheEdges) {
 }
 
 TEST(MeshUpload, EachDrawSendsOnlyWhatWasAppendedUntilCleared) {
-    ofMesh mesh;
-    std::vector<std::size_t> sent;  // bytes sent by each frame's draw
-    std::vector<Pixels> frames;
-    // Frame by frame: 700 quads; 1800 more (the buffers outgrow their first size and are copied on the
-    // GPU); nothing; cleared and 100 quads again.
-    const std::vector<std::pair<int, int>> steps = {{0, 700}, {700, 2500}, {2500, 2500}, {0, 100}};
-    ofSetupOpenGL(320, 240, OF_WINDOW);
-    auto app = std::make_shared<ScriptedApp>();
-    std::size_t frame = 0;
-    app->onDraw = [&] {
-        if (frame == 3) mesh.clear();
-        addQuads(mesh, steps[frame].first, steps[frame].second);
-        const std::size_t before = mesh.getGpuBytesUploaded();
-        ofSetColor(255);
-        mesh.draw();
-        sent.push_back(mesh.getGpuBytesUploaded() - before);
-        frames.push_back(readBackBuffer());
-        if (++frame == steps.size()) closeWindowAfterThisFrame();
-    };
-    ofRunApp(app);
-    ASSERT_EQ(sent.size(), 4u);
-    EXPECT_EQ(sent[0], quadBytes(700));
-    EXPECT_EQ(sent[1], quadBytes(1800));
-    EXPECT_EQ(sent[2], 0u);
-    EXPECT_EQ(sent[3], quadBytes(100));
-    // What went up earlier is still drawn right after the buffers grew.
-    for (int i : {0, 1, 350, 699, 700, 1500, 2499}) EXPECT_TRUE(sameRgb(quadPixel(frames[1], i), quadColor(i))) << i;
-    for (int i : {0, 2499}) EXPECT_TRUE(sameRgb(quadPixel(frames[2], i), quadColor(i))) << i;
-    EXPECT_TRUE(sameRgb(quadPixel(frames[3], 99), quadColor(99)));
-    EXPECT_TRUE(sameRgb(quadPixel(frames[3], 100), kClear)) << "cleared quads are gone";
+    // Without a reservation, and with room reserved for 1000 quads: the first frame fits in it, the
+    // second outgrows it.
+    for (const int reservedQuads : {0, 1000}) {
+        SCOPED_TRACE("reserved quads: " + std::to_string(reservedQuads));
+        ofMesh mesh;
+        mesh.reserve(static_cast<std::size_t>(reservedQuads) * 4, static_cast<std::size_t>(reservedQuads) * 6);
+        std::vector<std::size_t> sent;  // bytes sent by each frame's draw
+        std::vector<Pixels> frames;
+        // Frame by frame: 700 quads; 1800 more (the buffers outgrow their first size and are copied on
+        // the GPU); nothing; cleared and 100 quads again.
+        const std::vector<std::pair<int, int>> steps = {{0, 700}, {700, 2500}, {2500, 2500}, {0, 100}};
+        ofSetupOpenGL(320, 240, OF_WINDOW);
+        auto app = std::make_shared<ScriptedApp>();
+        std::size_t frame = 0;
+        app->onDraw = [&] {
+            if (frame == 3) mesh.clear();
+            addQuads(mesh, steps[frame].first, steps[frame].second);
+            const std::size_t before = mesh.getGpuBytesUploaded();
+            ofSetColor(255);
+            mesh.draw();
+            sent.push_back(mesh.getGpuBytesUploaded() - before);
+            frames.push_back(readBackBuffer());
+            if (++frame == steps.size()) closeWindowAfterThisFrame();
+        };
+        ofRunApp(app);
+        ASSERT_EQ(sent.size(), 4u);
+        EXPECT_EQ(sent[0], quadBytes(700));
+        EXPECT_EQ(sent[1], quadBytes(1800));
+        EXPECT_EQ(sent[2], 0u);
+        EXPECT_EQ(sent[3], quadBytes(100));
+        // What went up earlier is still drawn right after the buffers grew.
+        for (int i : {0, 1, 350, 699, 700, 1500, 2499}) EXPECT_TRUE(sameRgb(quadPixel(frames[1], i), quadColor(i))) << i;
+        for (int i : {0, 2499}) EXPECT_TRUE(sameRgb(quadPixel(frames[2], i), quadColor(i))) << i;
+        EXPECT_TRUE(sameRgb(quadPixel(frames[3], 99), quadColor(99)));
+        EXPECT_TRUE(sameRgb(quadPixel(frames[3], 100), kClear)) << "cleared quads are gone";
+    }
 }
 
 TEST(MeshUpload, AChangedElementGoesUpAgainFromThereOn) {
