@@ -10,9 +10,9 @@ namespace {
 // without parsing a format), then the exponent widened to at least three digits.
 template <class T>
 char* writeGeneral(char* out, T value) {
-    char buf[32];
-    char* end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 6).ptr;
-    char* e = std::find(buf, end, 'e');
+    // Six significant digits take at most 13 characters ("-1.23457e+308"); the widening adds one.
+    char* end = std::to_chars(out, out + OF_FLOAT_TEXT_MAX, value, std::chars_format::general, 6).ptr;
+    char* e = std::find(out, end, 'e');
     if (e != end) {
         char* digits = e + 2;  // after "e+" / "e-"
         const std::ptrdiff_t missing = 3 - (end - digits);
@@ -22,9 +22,7 @@ char* writeGeneral(char* out, T value) {
             end += missing;
         }
     }
-    const std::size_t length = static_cast<std::size_t>(end - buf);
-    std::memcpy(out, buf, length);
-    return out + length;
+    return end;
 }
 
 template <class T>
