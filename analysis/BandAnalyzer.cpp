@@ -75,25 +75,32 @@ void BandAnalyzer::computeBands(std::vector<float>& bins, float percentage, int 
     maxBandValue = 0;
     if (count > 0) bands.assign(static_cast<size_t>(count), 0.0f);
 
+    // Band b covers the real interval [b used / n, (b + 1) used / n). Rounding must not move an edge bin
+    // into or out of a band (in float it does, for some counts and fractions), so the edges are worked out
+    // from products that double holds exactly: used (the bin count times a float) and b used.
+    // "j < end" is then the exact j n < (b + 1) used, and the one rounded quotient, b used / n, never
+    // rounds across a whole number.
     const int binCount = static_cast<int>(bins.size());
-    const float used = static_cast<float>(binCount) * percentage;
-    const float width = count > 0 ? used / static_cast<float>(count) : 0.0f;
+    const double used = static_cast<double>(binCount) * static_cast<double>(percentage);
+    const double width = count > 0 ? used / count : 0.0;
 
     for (int b = 0; b < count; ++b) {
-        const float start = (static_cast<float>(b) / static_cast<float>(count)) * used;
-        const float end = start + width;
+        const double start = b * used / count;
+        const double endTimesCount = (b + 1) * used;
         // Adjacent bands share the bin holding their boundary. Reads stay inside the spectrum whatever
         // fraction is asked for.
         int first = binCount;
-        if (start < static_cast<float>(binCount)) first = start > 0 ? static_cast<int>(start) : 0;
+        if (start < binCount) first = start > 0 ? static_cast<int>(start) : 0;
         float sum = 0;
-        for (int j = first; j < binCount && static_cast<float>(j) < end; ++j) sum += bins[j] * kBinScale;
+        for (int j = first; j < binCount && static_cast<double>(j) * count < endTimesCount; ++j) {
+            sum += bins[j] * kBinScale;
+        }
 
         // b to the power 1 is b itself: skip the power function in the program's (only) setting.
         const float position = static_cast<float>(b);
         const float curved = exponentCurve == 1.0f ? position : std::pow(position, exponentCurve);
         const float weight = curved / static_cast<float>(count) + 1.0f;
-        bands[b] = width != 0 ? std::fabs(sum / width * weight) : 0.0f;
+        bands[b] = width != 0 ? static_cast<float>(std::fabs(sum / width * weight)) : 0.0f;
         if (bands[b] > maxBandValue) {
             maxBandValue = bands[b];
             loudestBand = b;

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <memory>
 
-#include "fftPolarPass.h"
 #include "ofLog.h"
 #include "ofMath.h"
 
@@ -36,6 +35,7 @@ void ofxFft::setup(int size, ofxFftWindowType kind) {
     cartesianNormalized = true;
     polarUpToDate = true;
     polarNormalized = true;
+    phaseUpToDate = true;
     clear();
 
     window = new float[signalSize];
@@ -98,6 +98,7 @@ void ofxFft::clearUpdates() {
     cartesianNormalized = false;
     polarUpToDate = false;
     polarNormalized = false;
+    phaseUpToDate = false;
 }
 
 float* ofxFft::copySignal(const float* source) {
@@ -161,6 +162,7 @@ void ofxFft::setPolar(const float* sourceAmplitude, const float* sourcePhase) {
     copyPhase(sourcePhase);
     polarUpToDate = true;
     polarNormalized = true;
+    phaseUpToDate = true;
 }
 
 void ofxFft::prepareCartesian() {
@@ -187,9 +189,10 @@ void ofxFft::normalizeCartesian() {
     cartesianNormalized = true;
 }
 
+// The amplitudes only: the phase waits for getPhase (preparePhase).
 void ofxFft::cartesianToPolar() {
     prepareCartesian();
-    fftPolarPass(real, imaginary, amplitude, phase, binCount);
+    for (int i = 0; i < binCount; i++) amplitude[i] = std::sqrt(real[i] * real[i] + imaginary[i] * imaginary[i]);
     polarUpToDate = true;
     polarNormalized = cartesianNormalized;
 }
@@ -197,6 +200,15 @@ void ofxFft::cartesianToPolar() {
 void ofxFft::preparePolar() {
     if (!polarUpToDate) cartesianToPolar();
     if (!polarNormalized) normalizePolar();
+}
+
+// The polar form is up to date here; when its phase is not, the polar form came from the cartesian
+// one, which is then up to date too (only setPolar makes the polar form without it, and it brings its phase).
+void ofxFft::preparePhase() {
+    preparePolar();
+    if (phaseUpToDate) return;
+    for (int i = 0; i < binCount; i++) phase[i] = std::atan2(imaginary[i], real[i]);
+    phaseUpToDate = true;
 }
 
 void ofxFft::normalizePolar() {
@@ -252,7 +264,7 @@ float* ofxFft::getAmplitude() {
 }
 
 float* ofxFft::getPhase() {
-    preparePolar();
+    preparePhase();
     return phase;
 }
 
@@ -266,8 +278,9 @@ float ofxFft::getAmplitudeAtBin(float bin) {
 }
 
 float ofxFft::getBinFromFrequency(float frequency, float sampleRate) {
-    // Bin k sits at k * sampleRate / N, so Nyquist (sampleRate / 2) is bin N/2 = B - 1.
-    return (binCount - 1) * frequency / (sampleRate * 0.5f);
+    // The factor is the bin count B = N/2 + 1, not N/2, so Nyquist maps to B, one past the last bin: the
+    // long-standing scale of this call, which callers rely on.
+    return binCount * frequency / (sampleRate * 0.5f);
 }
 
 float ofxFft::getAmplitudeAtFrequency(float frequency, float sampleRate) {

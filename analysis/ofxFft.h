@@ -7,7 +7,8 @@
 //
 // Each form carries two flags: "up to date" (it reflects the form that was set last) and "normalised" (it is
 // on the reference scale). A form is computed only when asked for and out of date, so any number of
-// accessor calls after one setSignal() cost one transform. Spectra are scaled by 2 / windowSum, which makes
+// accessor calls after one setSignal() cost one transform. The phase has an up-to-date flag of its own:
+// the amplitude is what a frame reads, so the arc tangents are computed only when getPhase() asks. Spectra are scaled by 2 / windowSum, which makes
 // a sinusoid of peak amplitude A centred on a bin read A there; the back ends' transforms are unscaled and
 // all scaling happens here.
 //
@@ -62,7 +63,7 @@ public:
 
     // Linear interpolation between the two bins around a fractional bin index.
     float getAmplitudeAtBin(float bin);
-    // Fractional bin index of a frequency: frequency / (sampleRate / 2) * N/2.
+    // Fractional bin index of a frequency: frequency / (sampleRate / 2) * B, with B = N/2 + 1 bins.
     float getBinFromFrequency(float frequency, float sampleRate);
     float getAmplitudeAtFrequency(float frequency, float sampleRate);
 
@@ -92,6 +93,7 @@ protected:
     void normalizeCartesian();
     void cartesianToPolar();
     void preparePolar();
+    void preparePhase();
     void normalizePolar();
     void updateSignal();
     void prepareSignal();
@@ -117,4 +119,7 @@ protected:
     float* phase = nullptr;
     bool polarUpToDate = false;
     bool polarNormalized = false;
+    // `phase` reflects the form that was set last. Set with the polar form by setPolar (and by setup: the
+    // phase of silence); otherwise only by getPhase. Cleared wherever polarUpToDate is.
+    bool phaseUpToDate = false;
 };

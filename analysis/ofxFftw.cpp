@@ -2,6 +2,9 @@
 
 #include <cstring>
 #include <new>
+#include <string>
+
+#include "fftwWisdom.h"
 
 namespace {
 // Set-up ofxFftw objects alive; fftwf_cleanup runs when the last one goes, so that destroying one object
@@ -33,6 +36,9 @@ ofxFftw::~ofxFftw() {
 
 void ofxFftw::setup(int size, ofxFftWindowType kind) {
     ofxFft::setup(size, kind);
+    // The wisdom of earlier runs spares the measuring planner its trials; what it measures now is kept.
+    const std::string wisdomFile = fftwWisdomPath();
+    const std::string knownWisdom = fftwLoadWisdom(wisdomFile);
     // The measuring planner runs trial transforms on these fresh buffers; every execution fills its input
     // first, so nothing depends on what they hold.
     forwardInput = allocateFftwBuffer(signalSize);
@@ -41,6 +47,7 @@ void ofxFftw::setup(int size, ofxFftWindowType kind) {
     inverseInput = allocateFftwBuffer(signalSize);
     inverseOutput = allocateFftwBuffer(signalSize);
     inversePlan = fftwf_plan_r2r_1d(signalSize, inverseInput, inverseOutput, FFTW_HC2R, FFTW_DESTROY_INPUT);
+    fftwSaveWisdom(wisdomFile, knownWisdom);
     liveFftwObjects++;
 }
 

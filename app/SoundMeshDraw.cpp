@@ -29,6 +29,8 @@ constexpr HistoryFrame kHistoryFrames[] = {
     {400, HISTORY_HIGH, "HIGH", 420},
     {600, HISTORY_MAX_VOLUME, "MAX VOLUME", 620},
 };
+// The labels go on in this order: low, high, mid, maximum volume.
+constexpr int kLabelOrder[] = {0, 2, 1, 3};
 constexpr float kFrameX = 1080;
 constexpr float kFrameSize = 200;
 constexpr float kLabelX = 1100;
@@ -83,7 +85,7 @@ void SoundMesh::drawDebug() {
     for (const HistoryFrame& frame : kHistoryFrames) ofRect(kFrameX, frame.y, kFrameSize, kFrameSize);
     for (const HistoryFrame& frame : kHistoryFrames) bandAnalyzer.drawHistory(ofVec3f(kFrameX, frame.y, 0), frame.type);
     // The graphs leave the colour white for the labels.
-    for (const HistoryFrame& frame : kHistoryFrames) ofDrawBitmapString(frame.label, kLabelX, frame.labelY);
+    for (const int i : kLabelOrder) ofDrawBitmapString(kHistoryFrames[i].label, kLabelX, kHistoryFrames[i].labelY);
 
     // Progress of the time index towards "Max Mesh Length", as a translucent bar along the bottom.
     ofSetRectMode(OF_RECTMODE_CORNER);

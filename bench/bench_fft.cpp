@@ -1,6 +1,6 @@
 // The per-frame FFT path (setSignal then getAmplitude, 16384 points, Hamming window) against a bare
-// fftwf_execute of an identical plan, plus the KISS FFT path and the amplitude-and-phase pass on its own.
-// Prints the ratios at the end. Goal: the FFTW per-frame path within 1.4x the bare transform.
+// fftwf_execute of an identical plan, plus the KISS FFT path and a caller that asks for the phase as well.
+// Prints the ratios at the end. Goal: the FFTW per-frame path within 1.25x the bare transform.
 //
 // FFTW note: destroying the last ofxFftw calls fftwf_cleanup, which ends every FFTW plan in the process.
 // So all objects and the bare plan are made once here and live for the whole run; the bare plan is
@@ -17,13 +17,11 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "fftPolarPass.h"
 #include "ofxFft.h"
 
 namespace {
 
 constexpr int kSize = 16384;
-constexpr int kBins = kSize / 2 + 1;
 
 void printRatio(const bench::RecordingReporter& r, const char* label, const std::string& a, const std::string& b) {
     const double ta = r.time(a), tb = r.time(b);
@@ -81,31 +79,25 @@ int main(int argc, char** argv) {
         }
     });
 
-    // The amplitude-and-phase pass alone, fast path against the C library one bin at a time.
-    fftw->setSignal(block.data());
-    const std::vector<float> re(fftw->getReal(), fftw->getReal() + kBins);
-    const std::vector<float> im(fftw->getImaginary(), fftw->getImaginary() + kBins);
-    std::vector<float> amp(kBins), ph(kBins);
-    for (const FftPolarPath& path : fftPolarPaths()) {
-        const std::string name = std::string("polar_pass/") + path.name;
-        benchmark::RegisterBenchmark(name.c_str(), [&, path](benchmark::State& state) {
-            for (auto _ : state) {
-                path.run(re.data(), im.data(), amp.data(), ph.data(), kBins);
-                benchmark::ClobberMemory();
-            }
-        });
-    }
+    // A caller that also asks for the phase: the arc tangents are computed on that request only.
+    benchmark::RegisterBenchmark("frame_path_fftw_with_phase", [&](benchmark::State& state) {
+        for (auto _ : state) {
+            fftw->setSignal(block.data());
+            benchmark::DoNotOptimize(fftw->getAmplitude());
+            benchmark::DoNotOptimize(fftw->getPhase());
+            benchmark::ClobberMemory();
+        }
+    });
 
     bench::RecordingReporter reporter(bench::RecordingReporter::kRealTime);
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    std::printf("\npolar pass path: %s%s\n", fftPolarPassName(), refill ? "; bare input refilled untimed" : "");
+    if (refill) std::printf("\nbare input refilled untimed\n");
+    std::printf("\n");
     printRatio(reporter, "FFTW per-frame path / bare fftwf_execute:", "frame_path_fftw", "fftw_execute_bare");
     printRatio(reporter, "KISS FFT per-frame path / FFTW per-frame path:", "frame_path_kissfft", "frame_path_fftw");
-    for (const FftPolarPath& path : fftPolarPaths()) {
-        printRatio(reporter, (std::string("polar pass ") + path.name + " / bare fftwf_execute:").c_str(),
-                   std::string("polar_pass/") + path.name, "fftw_execute_bare");
-    }
+    printRatio(reporter, "FFTW path with the phase / FFTW per-frame path:", "frame_path_fftw_with_phase",
+               "frame_path_fftw");
 
     benchmark::Shutdown();
     fftwf_destroy_plan(bare);

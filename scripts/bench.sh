@@ -13,3 +13,5 @@ for b in build-bench/bench/bench_*; do
     *) "$b" ;;
   esac
 done
+echo "=== the whole program (scripts/bench_program.sh)"
+scripts/bench_program.sh build-bench

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,17 @@ struct Range {
 Range expectedRange(int b, int n, int k, double fraction) {
     const double used = k * fraction, width = used / n, start = double(b) / n * used;
     return {int(std::floor(start)), int(std::ceil(start + width)) - 1};
+}
+
+// The same in exact arithmetic, for the fraction as a float holds it: fraction = m / 2^s with whole m and
+// s, so start = b k m / (n 2^s), and "j < end" is j n 2^s < (b + 1) k m, all in whole numbers.
+Range exactRange(int b, int n, int k, float fraction) {
+    int exponent = 0;
+    const double mantissa = std::frexp(static_cast<double>(fraction), &exponent);
+    const int64_t m = static_cast<int64_t>(std::ldexp(mantissa, 24));  // a float has 24 significant bits
+    const int64_t denominator = static_cast<int64_t>(n) << (24 - exponent);
+    const int64_t startNumerator = int64_t(b) * k * m, endNumerator = int64_t(b + 1) * k * m;
+    return {static_cast<int>(startNumerator / denominator), static_cast<int>((endNumerator - 1) / denominator)};
 }
 
 // Analyzers here are not set up (no sound input); the band weighting is given its set-up exponent.
@@ -73,6 +85,67 @@ TEST(BandLayout, DefaultBandsReadTheirBinsAndShareBoundaries) {
             EXPECT_EQ(seen[b].first, seen[b - 1].last);
         }
     }
+}
+
+// Settings where a boundary lands on or within a hair of a whole bin: one impulse in that bin is read by
+// exactly the bands that exact arithmetic puts it in.
+TEST(BandLayout, EdgeBinsAreWhereExactArithmeticPutsThem) {
+    struct Case {
+        int bands;
+        float fraction;
+        int bin;
+        int band;
+        bool reads;  // whether `band` reads `bin`
+    };
+    const Case cases[] = {
+        {9, 0.5f, 2731, 5, false},  // band 5 ends exactly at 2731
+        {12, 0.4f, 2731, 9, true},  // band 9 ends just past 2731
+        {8, 0.302f, 2165, 6, true},
+        {32, 0.14f, 35, 0, true},  // the default layout's first shared bin
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bands) + " bands at " + std::to_string(c.fraction) + ", bin " +
+                     std::to_string(c.bin));
+        const Range range = exactRange(c.band, c.bands, kBins, c.fraction);
+        ASSERT_EQ(range.first <= c.bin && c.bin <= range.last, c.reads);  // the reference agrees with the case
+
+        BandAnalyzer analyzer;
+        freshAnalyzer(analyzer);
+        std::vector<float> bins(kBins, 0.0f);
+        bins[size_t(c.bin)] = 0.01f;
+        analyzer.computeBands(bins, c.fraction, c.bands);
+        const std::vector<float> levels = analyzer.getBands();
+        for (int b = 0; b < c.bands; b++) {
+            const Range r = exactRange(b, c.bands, kBins, c.fraction);
+            EXPECT_EQ(levels[size_t(b)] != 0, r.first <= c.bin && c.bin <= r.last) << "band " << b;
+        }
+    }
+}
+
+// Every band count and fraction the panel offers (8..96 bands, 0.010..0.500 in steps of 0.001): on a flat
+// spectrum each band's level gives back how many bins it read, which must be exact arithmetic's count.
+TEST(BandLayout, EveryPanelSettingReadsTheBinsOfExactArithmetic) {
+    BandAnalyzer analyzer;
+    freshAnalyzer(analyzer);
+    std::vector<float> bins(kBins, 1.0f);
+    int wrong = 0;
+    for (int n = 8; n <= 96; n++) {
+        for (int thousandths = 10; thousandths <= 500; thousandths++) {
+            const float fraction = static_cast<float>(thousandths / 1000.0);
+            analyzer.computeBands(bins, fraction, n);
+            const std::vector<float> levels = analyzer.getBands();
+            const double width = kBins * static_cast<double>(fraction) / n;
+            for (int b = 0; b < n; b++) {
+                const Range r = exactRange(b, n, kBins, fraction);
+                const double read = levels[size_t(b)] * width / (10000.0 * (1.0 + double(b) / n));
+                if (std::lround(read) != r.last - r.first + 1 && ++wrong <= 5) {
+                    ADD_FAILURE() << n << " bands at " << fraction << ": band " << b << " read " << read
+                                  << " bins, not " << r.last - r.first + 1;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(BandLevels, FlatSpectrumGivesWeightedBinCountsOverTheBandWidth) {
@@ -332,6 +405,36 @@ TEST_F(BandUpdateTest, SettersReachTheBandsWithTheNextUpdate) {
     analyzer.update();
     EXPECT_EQ(analyzer.getBands().size(), 48u);
     EXPECT_FLOAT_EQ(analyzer.getFftPercentage(), 0.3f);
+}
+
+// A known spectrum (bin j holds j / 10^7, bin 100 a loud 1.0) pins the mapping of 0..22100 Hz onto the
+// 8193 bins, the truncation, the x10000 scaling and the clamp onto 0..1 over the average largest level.
+TEST_F(BandUpdateTest, LevelAtFrequencyReadsTheTruncatedBinScaledOverTheAverageMaximum) {
+    analyzer.update();  // silence: the largest-level history is 200 values of 200 and one 0
+    const double averageMax = 40000.0 / 201;
+    ASSERT_NEAR(analyzer.getAverageMax(), averageMax, 1e-4);
+    std::vector<float>& bins = analyzer.getEasyFft().getBins();
+    ASSERT_EQ(bins.size(), size_t(kBins));
+    for (int j = 0; j < kBins; j++) bins[size_t(j)] = float(j) * 1e-7f;
+    bins[100] = 1.0f;
+
+    struct Case {
+        float frequency;
+        int bin;  // 22100 Hz is bin 8193: bin = frequency x 8193 / 22100, truncated, kept within 0..8192
+    };
+    const Case cases[] = {
+        {440, 163},        // 163.12
+        {269.6f, 99},      // 99.95: truncated, not rounded
+        {271.1f, 100},     // 100.5: the loud bin, clamped to 1
+        {22050, 8174},     // 8174.46 (a 22050 Hz top would give the last bin)
+        {22100, 8192},     // 8193 is past the last bin
+        {1e9f, 8192},
+        {-100, 0},
+    };
+    for (const Case& c : cases) {
+        const double want = std::min(1.0, 10000.0 * bins[size_t(c.bin)] / averageMax);
+        EXPECT_NEAR(analyzer.getLevelAtFrequency(c.frequency), want, 1e-6) << c.frequency << " Hz";
+    }
 }
 
 TEST(BandLevelAtFrequency, StaysInsideTheBinsForAnyFrequency) {

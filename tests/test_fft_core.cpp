@@ -348,14 +348,21 @@ TEST(FftAmplitudeAt, InterpolatesBetweenBins) {
 TEST(FftAmplitudeAt, FrequenciesMapOntoTheirBins) {
     const int n = 16384;
     std::unique_ptr<ofxFft> fft(ofxFft::create(n, OF_FFT_WINDOW_RECTANGULAR, OF_FFT_FFTW));
-    EXPECT_FLOAT_EQ(fft->getBinFromFrequency(12000, 48000), 4096);
-    EXPECT_FLOAT_EQ(fft->getBinFromFrequency(24000, 48000), 8192);
-    EXPECT_FLOAT_EQ(fft->getBinFromFrequency(0, 48000), 0);
-    // A cosine centred on bin 4096 reads its amplitude at that bin's frequency (and half of it between bins).
+    // The factor is the bin count B = 8193 (not N/2): bin = 8193 x frequency / (sample rate / 2).
+    struct Case { float frequency, sampleRate; double bin; };
+    const Case cases[] = {
+        {12000, 48000, 4096.5}, {440, 48000, 150.205}, {24000, 48000, 8193}, {0, 48000, 0}, {4096, 16386, 4096},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(fft->getBinFromFrequency(c.frequency, c.sampleRate), c.bin, 5e-4) << c.frequency;
+    }
+    // A cosine centred on bin 4096 (amplitude 0.8) read through the frequency: at 16386 Hz a frequency is
+    // its own bin; 12000 Hz at 48000 Hz falls half-way between bins 4096 and 4097, so half of it.
     fft->setSignal(testCosine(n, 4096, 0.8, 0));
     LogCapture cap;  // a whole bin: the interpolation's zero-range warning
-    EXPECT_NEAR(fft->getAmplitudeAtFrequency(12000, 48000), 0.8, 1e-5);
-    EXPECT_NEAR(fft->getAmplitudeAtFrequency(12000 + 48000.0f / n / 2, 48000), 0.4, 1e-5);
+    EXPECT_NEAR(fft->getAmplitudeAtFrequency(4096, 16386), 0.8, 1e-5);
+    EXPECT_NEAR(fft->getAmplitudeAtFrequency(4096.25f, 16386), 0.6, 1e-5);
+    EXPECT_NEAR(fft->getAmplitudeAtFrequency(12000, 48000), 0.4, 1e-5);
 }
 
 TEST(FftSpectrum, OddSizes) {

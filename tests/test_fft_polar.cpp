@@ -1,15 +1,16 @@
-// The amplitude-and-phase pass: every path this machine can run against the C library's sqrtf and atan2f.
+// The polar form: amplitudes on every request, the phase only when asked for, both as sqrtf and atan2f give them.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <random>
-#include <string>
+#include <memory>
 #include <vector>
 
-#include "fftPolarPass.h"
+#include "fft_probe.h"
+#include "fft_test_util.h"
+#include "ofxFft.h"
 
 namespace {
 
@@ -23,79 +24,75 @@ int64_t ulpDistance(float a, float b) {
     return std::llabs(ordered(a) - ordered(b));
 }
 
-uint32_t bits(float f) {
-    uint32_t u;
-    std::memcpy(&u, &f, sizeof u);
-    return u;
-}
-
-// glibc's vector maths functions promise at most 4 ulp; measured here they stay within 3 of the
-// correctly rounded result and of atan2f.
-constexpr int64_t kPhaseUlps = 4;
-
-struct Inputs {
-    std::vector<float> re, im;
-    void add(float r, float i) {
-        re.push_back(r);
-        im.push_back(i);
-    }
-};
-
-// Ordinary values over a wide range of magnitudes and all four quadrants, plus the edges of atan2: signed
-// zeros, infinities, subnormals, the axes and the diagonals. The count is not a multiple of any vector width,
-// so the scalar tail runs too.
-Inputs testInputs() {
-    Inputs in;
-    std::mt19937 rng(2024);
-    std::uniform_real_distribution<float> unit(-1, 1);
-    std::uniform_int_distribution<int> exponent(-40, 40);
-    for (int i = 0; i < 200003; i++) {
-        const float r = std::ldexp(unit(rng), i % 3 ? 0 : exponent(rng));
-        const float m = std::ldexp(unit(rng), i % 5 ? 0 : exponent(rng));
-        in.add(r, m);
-    }
-    const float inf = std::numeric_limits<float>::infinity();
-    const float sub = std::numeric_limits<float>::denorm_min();
-    const float big = std::numeric_limits<float>::max();
-    const float edges[] = {0.0f, -0.0f, 1.0f, -1.0f, inf, -inf, sub, -sub, 1e-38f, -3e-39f, big, -big, 1e19f, 5e-20f};
-    for (float r : edges)
-        for (float m : edges) in.add(r, m);
-    return in;
-}
-
 }  // namespace
 
-TEST(FftPolarPass, EveryPathMatchesTheCLibrary) {
-    const Inputs in = testInputs();
-    const int n = int(in.re.size());
-    for (const FftPolarPath& path : fftPolarPaths()) {
-        SCOPED_TRACE(path.name);
-        std::vector<float> amp(n), ph(n);
-        path.run(in.re.data(), in.im.data(), amp.data(), ph.data(), n);
-        int failures = 0;
-        for (int i = 0; i < n && failures < 10; i++) {
-            const float r = in.re[i], m = in.im[i];
-            const float wantAmp = std::sqrt(r * r + m * m);
-            const float wantPhase = std::atan2(m, r);
-            // The amplitude is an IEEE square root of the same float sum: identical to the bit.
-            const bool ampOk = bits(amp[i]) == bits(wantAmp);
-            bool phaseOk;
-            if (wantPhase == 0) {
-                phaseOk = ph[i] == 0 && std::signbit(ph[i]) == std::signbit(wantPhase);
-            } else {
-                phaseOk = std::signbit(ph[i]) == std::signbit(wantPhase) &&
-                          ulpDistance(ph[i], wantPhase) <= kPhaseUlps;
-            }
-            if (!ampOk || !phaseOk) {
-                failures++;
-                ADD_FAILURE() << "re " << r << " im " << m << ": amplitude " << amp[i] << " want " << wantAmp
-                              << ", phase " << ph[i] << " want " << wantPhase;
-            }
+TEST(FftPolar, AmplitudeAndPhaseOfTheSpectrumAtTheProgramSize) {
+    const int n = 16384, b = n / 2 + 1;
+    const std::vector<float> x = testSignalNoise(n, 7);
+    for (ofxFftImplementation backEnd : {OF_FFT_BASIC, OF_FFT_FFTW}) {
+        SCOPED_TRACE(backEnd == OF_FFT_BASIC ? "KISS FFT" : "FFTW");
+        std::unique_ptr<ofxFft> fft(ofxFft::create(n, OF_FFT_WINDOW_HAMMING, backEnd));
+        fft->setSignal(x);
+        const std::vector<float> re(fft->getReal(), fft->getReal() + b);
+        const std::vector<float> im(fft->getImaginary(), fft->getImaginary() + b);
+        const float* amp = fft->getAmplitude();
+        const float* ph = fft->getPhase();
+        for (int k = 0; k < b; k++) {
+            ASSERT_EQ(amp[k], std::sqrt(re[k] * re[k] + im[k] * im[k])) << k;
+            ASSERT_EQ(ph[k], std::atan2(im[k], re[k])) << k;
         }
     }
 }
 
-TEST(FftPolarPass, PhaseOfExactAnglesAndNaN) {
+TEST(FftPolar, PhaseOfACosineIsItsOffset) {
+    // A cosine centred on bin k with phase offset p has, through the rectangular window, the phase p at k.
+    const int n = 1024, k = 37;
+    for (double offset : {0.0, 0.5, -1.25, 2.5, -3.0}) {
+        std::unique_ptr<ofxFft> fft(ofxFft::create(n, OF_FFT_WINDOW_RECTANGULAR, OF_FFT_FFTW));
+        fft->setSignal(testCosine(n, k, 0.75, offset));
+        EXPECT_NEAR(fft->getAmplitude()[k], 0.75, 1e-4) << offset;
+        EXPECT_NEAR(fft->getPhase()[k], offset, 1e-4) << offset;
+    }
+}
+
+TEST(FftPolar, PhaseIsComputedOnlyWhenAskedFor) {
+    const int n = 256, b = n / 2 + 1;
+    FftProbe<ofxFftw> fft(n, OF_FFT_WINDOW_HAMMING);
+    EXPECT_TRUE(fft.phaseComputed());  // the phase of silence: zeros
+
+    // The program's road: a new signal and its amplitudes leave the phase alone.
+    fft.setSignal(testSignalNoise(n, 3));
+    fft.getAmplitude();
+    EXPECT_FALSE(fft.phaseComputed());
+    const float* ph = fft.getPhase();
+    EXPECT_TRUE(fft.phaseComputed());
+    EXPECT_EQ(fft.forwardRuns, 1);  // the phase reused the spectrum the amplitudes came from
+    EXPECT_EQ(ph[5], std::atan2(fft.getImaginary()[5], fft.getReal()[5]));
+
+    // A phase asked for first brings the amplitudes up to date with it.
+    fft.setSignal(testSignalNoise(n, 4));
+    fft.getPhase();
+    EXPECT_TRUE(fft.phaseComputed());
+    EXPECT_EQ(fft.forwardRuns, 2);
+
+    // A polar form handed in keeps its own phase, even after the cartesian form is made from it.
+    std::vector<float> amp(b), given(b);
+    for (int i = 0; i < b; i++) {
+        amp[i] = 0.01f * float(i);
+        given[i] = -3.0f + 6.0f * float(i) / float(b);
+    }
+    fft.setPolar(amp.data(), given.data());
+    EXPECT_TRUE(fft.phaseComputed());
+    fft.getReal();
+    EXPECT_EQ(std::vector<float>(fft.getPhase(), fft.getPhase() + b), given);
+
+    // A cartesian form handed in makes the phase wait for the next request.
+    fft.setCartesian(amp.data(), amp.data());
+    EXPECT_FALSE(fft.phaseComputed());
+    EXPECT_EQ(fft.getPhase()[3], std::atan2(amp[3], amp[3]));
+}
+
+TEST(FftPolar, PhaseOfExactAnglesAndNaN) {
     const float pi = 3.14159265f;
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -105,42 +102,23 @@ TEST(FftPolarPass, PhaseOfExactAnglesAndNaN) {
         {0, -1, -pi / 2},    {1, 1, pi / 4},      {-1, -1, -3 * pi / 4},  {inf, inf, pi / 4},
         {-inf, inf, 3 * pi / 4}, {-inf, 0, pi},   {0, -inf, -pi / 2},     {-0.0f, 0, pi},
     };
-    std::vector<float> re, im;
-    for (const Case& c : cases) {
-        re.push_back(c.re);
-        im.push_back(c.im);
+    const int n = 32, b = n / 2 + 1;
+    std::vector<float> re(b, 0.0f), im(b, 0.0f);
+    for (size_t i = 0; i < std::size(cases); i++) {
+        re[i] = cases[i].re;
+        im[i] = cases[i].im;
     }
-    re.push_back(nan);
-    im.push_back(1);
-    re.push_back(1);
-    im.push_back(nan);
-    const int n = int(re.size());
-    for (const FftPolarPath& path : fftPolarPaths()) {
-        SCOPED_TRACE(path.name);
-        std::vector<float> amp(n), ph(n);
-        path.run(re.data(), im.data(), amp.data(), ph.data(), n);
-        for (size_t i = 0; i < std::size(cases); i++) {
-            EXPECT_LE(ulpDistance(ph[i], cases[i].phase), 1) << cases[i].re << ", " << cases[i].im;
-        }
-        EXPECT_TRUE(std::isnan(ph[n - 2]) && std::isnan(amp[n - 2]));
-        EXPECT_TRUE(std::isnan(ph[n - 1]) && std::isnan(amp[n - 1]));
+    re[b - 2] = nan;
+    im[b - 2] = 1;
+    re[b - 1] = 1;
+    im[b - 1] = nan;
+    std::unique_ptr<ofxFft> fft(ofxFft::create(n, OF_FFT_WINDOW_RECTANGULAR, OF_FFT_FFTW));
+    fft->setCartesian(re.data(), im.data());
+    const float* amp = fft->getAmplitude();
+    const float* ph = fft->getPhase();
+    for (size_t i = 0; i < std::size(cases); i++) {
+        EXPECT_LE(ulpDistance(ph[i], cases[i].phase), 1) << cases[i].re << ", " << cases[i].im;
     }
-}
-
-TEST(FftPolarPass, ShortRunsAndTheChosenPath) {
-    // Counts below and around the vector widths go through the tail alone or in part.
-    const std::vector<float> re = {3, -4, 0.5f, 1e-3f, -2, 7, 8, -9, 10, 11, -12, 13};
-    const std::vector<float> im = {4, 3, -0.5f, 2e-3f, 0, -7, 1, 9, -10, 0.1f, 12, -13};
-    for (int n = 0; n <= int(re.size()); n++) {
-        std::vector<float> amp(n + 1, -1), ph(n + 1, -1);
-        fftPolarPass(re.data(), im.data(), amp.data(), ph.data(), n);
-        for (int i = 0; i < n; i++) {
-            EXPECT_EQ(amp[i], std::sqrt(re[i] * re[i] + im[i] * im[i])) << n << " " << i;
-            EXPECT_LE(ulpDistance(ph[i], std::atan2(im[i], re[i])), kPhaseUlps) << n << " " << i;
-        }
-        EXPECT_EQ(amp[n], -1) << "wrote past the end for count " << n;
-        EXPECT_EQ(ph[n], -1) << "wrote past the end for count " << n;
-    }
-    EXPECT_EQ(std::string(fftPolarPassName()), fftPolarPaths().front().name);
-    EXPECT_EQ(std::string(fftPolarPaths().back().name), "scalar");
+    EXPECT_TRUE(std::isnan(ph[b - 2]) && std::isnan(amp[b - 2]));
+    EXPECT_TRUE(std::isnan(ph[b - 1]) && std::isnan(amp[b - 1]));
 }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
+#include <vector>
 
 #include "log_capture.h"
 #include "ofMath.h"
@@ -36,6 +39,24 @@ TEST(Clamp, HoldsWithinBounds) {
     EXPECT_EQ(ofClamp(-1, 0, 5), 0);
     EXPECT_EQ(ofClamp(6, 0, 5), 5);
     EXPECT_EQ(ofClamp(2.5f, 0, 5), 2.5f);
+}
+
+// A fixed seed repeats its numbers; the run's own seed (clock and process) gives others each time.
+TEST(Random, SeedsRepeatOnlyWhenFixed) {
+    auto draw = [] {
+        std::vector<float> picks(16);
+        for (float& p : picks) p = ofRandom(0, 6);
+        return picks;
+    };
+    ofSeedRandom(42);
+    const std::vector<float> fixed = draw();
+    ofSeedRandom(42);
+    EXPECT_EQ(draw(), fixed);
+    ofSeedRandom();
+    const std::vector<float> first = draw();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ofSeedRandom();
+    EXPECT_NE(draw(), first);
 }
 
 TEST(Random, FollowsRandAndNeverReachesUpperBound) {

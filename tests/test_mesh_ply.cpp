@@ -208,6 +208,14 @@ TEST_F(PlyFile, RefusedWritesAreLoggedAndReported) {
         EXPECT_NE(log.stderrText().find("[error  ] ofMesh: save(): "), std::string::npos) << log.all();
         EXPECT_NE(log.stderrText().find(c.logged), std::string::npos) << log.all();
     }
+    // The folder that cannot be made is reported by the folder maker first, with the system's reason.
+    LogCapture log;
+    EXPECT_FALSE(slicedMesh(1, 3, false).save(dir + "/plain_file/sub/m.ply", false));
+    EXPECT_EQ(log.stderrText().rfind("[error  ] ofDirectory: createDirectory(): couldn't create directory \"" + dir +
+                                         "/plain_file/sub\": Not a directory\n[error  ] ofMesh: save(): ",
+                                     0),
+              0u)
+        << log.all();
     struct stat st {};
     ASSERT_EQ(stat("/dev/full", &st), 0);  // the failed write removed only regular files it made
     EXPECT_TRUE(S_ISCHR(st.st_mode));

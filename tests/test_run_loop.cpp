@@ -96,6 +96,22 @@ TEST(RunLoop, NoWindowNoRun) {
     EXPECT_EQ(cap.stderrText(), "[error  ] ofAppRunner: ofRunApp(): no window is open: call ofSetupOpenGL first\n");
 }
 
+// Opening the window seeds rand(), so ofRandom (the colour scheme of key 'c') differs from run to run.
+TEST(RunLoop, OpeningTheWindowSeedsTheRandomNumbers) {
+    std::srand(1);
+    std::vector<int> unseeded(4);
+    for (int& r : unseeded) r = std::rand();
+    std::srand(1);
+    ofSetupOpenGL(320, 240, OF_WINDOW);
+    std::vector<int> afterOpening(4);
+    for (int& r : afterOpening) r = std::rand();
+    EXPECT_NE(afterOpening, unseeded);
+
+    auto app = std::make_shared<ScriptedApp>();
+    app->onUpdate = [] { closeWindowAfterThisFrame(); };
+    EXPECT_EQ(ofRunApp(app), 0);
+}
+
 TEST(RunLoop, FrameRateCapOfSixtyHoldsAboutSixtyFramesPerSecond) {
     // Vsync does not pace frames under Xvfb: only the loop's own sleeping does. The bounds are wide
     // below (a loaded machine draws slower) and tight above (the cap must never be exceeded).

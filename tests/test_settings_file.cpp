@@ -419,13 +419,17 @@ TEST_F(SettingsFile, AFailedWriteLeavesTheOldFileWhole) {
 }
 
 TEST_F(SettingsFile, AnUnwritablePlaceIsReportedAndChangesNothing) {
-    // The folder cannot be made: a file stands where it should be.
+    // The folder cannot be made: a file stands where it should be. The folder maker says why, then the save
+    // goes on and fails to open the file.
     writeBytes(temp.path("blocker"), "x");
     {
         LogCapture cap;
         EXPECT_FALSE(ofxGuiSaveToFile(params.panel, temp.path("blocker/settings.xml")));
-        EXPECT_NE(cap.stderrText().find("[error  ] ofXml: save(): cannot create folder"), std::string::npos)
-            << cap.stderrText();
+        EXPECT_EQ(cap.stderrText(), kDomError +
+                                        "[error  ] ofDirectory: createDirectory(): couldn't create directory \"" +
+                                        temp.path("blocker") + "\": Not a directory\n" +
+                                        "[error  ] ofXml: save(): cannot open \"" + temp.path("blocker/settings.xml") +
+                                        "\" for writing: Not a directory\n");
     }
     EXPECT_EQ(readBytes(temp.path("blocker")), "x");
 
@@ -434,7 +438,10 @@ TEST_F(SettingsFile, AnUnwritablePlaceIsReportedAndChangesNothing) {
     {
         LogCapture cap;
         EXPECT_FALSE(ofxGuiSaveToFile(params.panel, temp.path("taken/settings.xml")));
-        EXPECT_NE(cap.stderrText().find("[error  ] ofXml: save(): cannot write"), std::string::npos);
+        EXPECT_NE(cap.stderrText().find("[error  ] ofXml: save(): not writing \"" + temp.path("taken/settings.xml") +
+                                        "\": it is a folder"),
+                  std::string::npos)
+            << cap.stderrText();
     }
     EXPECT_TRUE(fs::is_directory(temp.path("taken/settings.xml")));
     EXPECT_EQ(std::distance(fs::directory_iterator(temp.root / "taken"), fs::directory_iterator()), 1);

@@ -277,7 +277,7 @@ TEST(Overlay, PartsInPlaceAndHistoryRecordingStarts) {
                 ofDrawBitmapStringHighlight(vertexLine, 250, 240, ofColor::black, ofColor::white);
                 ofPopMatrix();
                 ofSetColor(255);
-                for (const auto& [text, y] : {std::pair<const char*, int>{"LOW", 20}, {"MID", 220}, {"HIGH", 420}, {"MAX VOLUME", 620}}) {
+                for (const auto& [text, y] : {std::pair<const char*, int>{"LOW", 20}, {"HIGH", 420}, {"MID", 220}, {"MAX VOLUME", 620}}) {
                     ofDrawBitmapString(text, 1100, static_cast<float>(y));
                 }
                 ofSetColor(80);

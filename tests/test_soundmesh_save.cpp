@@ -163,6 +163,22 @@ TEST_F(SaveMesh, FallsBackToTheDefaultNameWhenTheTypedOneIsRefused) {
     EXPECT_EQ(filesUnder(dir), (std::vector<std::string>{"data/mesh_stuff_5312874.ply"}));
 }
 
+// Every song name that gives a file name the file system takes is the name written, up to its limit of
+// 255 bytes; only past it does the default name step in.
+TEST_F(SaveMesh, LongSongNamesKeepTheirNameUpToTheFileSystemsLimit) {
+    const std::size_t suffix = std::string(" 5312874.ply").size();
+    for (std::size_t length : {241u, 250u, 255u}) {
+        SCOPED_TRACE("a file name of " + std::to_string(length) + " bytes");
+        const std::string answer(length - suffix, 'M');
+        answerWith(answer);
+        LogCapture log;
+        soundMesh.saveMesh();
+        EXPECT_EQ(filesUnder(dir + "/data"), std::vector<std::string>{answer + " 5312874.ply"}) << log.all();
+        EXPECT_EQ(log.stderrText(), "");
+        fs::remove_all(dir + "/data");
+    }
+}
+
 // Nowhere to write: errors in the log, no success reported, nothing thrown.
 TEST_F(SaveMesh, RefusedWriteIsNeverReportedAsSaved) {
     std::ofstream(dir + "/not_a_folder") << "x";

@@ -187,6 +187,47 @@ TEST(SoundMeshShapes, EveryVertexOfASliceForEveryShape) {
     }
 }
 
+// Settings where a slip would show: an odd disc, whose radius takes (n x W) / 2 as a whole number (33 x 7 / 2
+// is 115, not 115.5), and a staff whose "Num FFT Bins" is not the band count, whose angles go by k against
+// "Num FFT Bins" (band 1 at 2 / 50 of a turn, not 2 / 32 nor 1 / 50).
+TEST(SoundMeshShapes, OddDiscAndAStaffWhoseBinCountIsNotTheBandCount) {
+    struct Case {
+        const char* what;
+        int shape, bands, numFftBins, width;
+        size_t vertex;  // one vertex worked out by hand below
+        double x, y, z;
+    };
+    const int t = 4000;                                 // c = 10 x 3999 = 39990, p = 3.999 of the default 10000
+    const double discRadius = 1.0 * 115 * 3.999 * 2;    // band 0 of the odd disc
+    const double discAngle = 39990.0 / 10000 * kTwoPi;  // "Spin Speed" 1
+    const double staffAngle = kTwoPi * 2 / 50;          // band 1 of the staff: k = 2
+    const Case cases[] = {
+        {"disc, 33 bands of width 7", SHAPE_DISC, 33, 33, 7, 2, discRadius * std::sin(discAngle), 0,
+         discRadius * std::cos(discAngle)},
+        {"staff, 32 bands, 50 bins, width 2", SHAPE_STAFF, 32, 50, 2, 1, 700 * std::sin(staffAngle),
+         700 * std::cos(staffAngle), 39990},
+    };
+    for (const Case& c : cases) {
+        MeshRig rig;
+        rig.sm.meshSpacingWidth = c.width;
+        rig.sm.numFftBins = c.numFftBins;
+        rig.sm.bandAnalyzer.setNumBands(c.bands);
+        growAt(rig, c.shape, t);
+        const Inputs in = inputsOf(rig.sm, t, 0);
+        ASSERT_EQ(in.n, c.bands) << c.what;
+        const std::vector<Vec> want = expectedSlice(c.shape, in);
+        const std::vector<ofVec3f> got = sliceVertices(rig.sm.mesh);
+        ASSERT_EQ(got.size(), want.size()) << c.what;
+        for (size_t i = 0; i < got.size(); ++i) expectNear(got[i], want[i].x, want[i].y, want[i].z, c.what, i);
+        const ofVec3f v = got[c.vertex];
+        EXPECT_NEAR(v.x, c.x, 0.05) << c.what;
+        if (c.shape == SHAPE_STAFF) {
+            EXPECT_NEAR(v.y, c.y, 0.05) << c.what;  // the disc's y is its spike
+        }
+        EXPECT_NEAR(v.z, c.z, 0.05) << c.what;
+    }
+}
+
 TEST(SoundMeshShapes, DefaultDiscStartsWithItsFloorThenAnEdgeOnTheFirstBand) {
     MeshRig rig;
     growAt(rig, SHAPE_DISC, 0);  // the first slice after a reset: c = -10, progress -0.001

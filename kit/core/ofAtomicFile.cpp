@@ -1,48 +1,129 @@
 #include "ofAtomicFile.h"
 
-#include <atomic>
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "ofFileUtils.h"
+#include "ofLog.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+constexpr std::size_t kSinkBufferSize = 64 * 1024;
+constexpr int kMaxLinkHops = 40;  // the system's own limit for one path
+// Hidden, and as short as the folder's other entries allow whatever the target is called.
+constexpr const char* kTempPattern = ".saving-XXXXXX";
+
 std::string systemError(const std::string& what, int err) { return what + ": " + std::strerror(err); }
 
-// Where the bytes really go: the file a symbolic link names, so the link survives the rename.
-std::string resolveTarget(const std::string& path) {
-    struct stat st;
-    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+// The file a chain of symbolic links names (the path itself when it is no link), so a save replaces that
+// file and the links stay links. A dangling link gives the missing file it names.
+std::string followLinks(std::string path) {
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
         std::error_code ec;
         const fs::path target = fs::read_symlink(path, ec);
-        if (!ec) return target.is_absolute() ? target.string() : (fs::path(path).parent_path() / target).string();
+        if (ec) return path;
+        path = target.is_absolute() ? target.string() : (fs::path(path).parent_path() / target).string();
     }
-    return path;
+    return path;  // a loop: opening it reports "Too many levels of symbolic links"
 }
 
-bool writeAll(int fd, const std::string& bytes) {
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
+// Why an existing node that is not a regular file is not written, or "" when it is written in place.
+const char* refusalFor(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISBLK(mode)) return "a block device";  // a disk: a save never belongs there
+    if (S_ISSOCK(mode)) return "a socket";
+    return "";
+}
+
+// The permissions a newly created file gets: 0666 less the process's umask.
+mode_t newFileMode() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, 6, "Umask:") == 0) return 0666 & ~static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
     }
-    return true;
+    // No /proc: read the umask by setting it, once per process.
+    static std::once_flag once;
+    static mode_t mask = 022;
+    std::call_once(once, [] {
+        mask = ::umask(022);
+        ::umask(mask);
+    });
+    return 0666 & ~mask;
+}
+
+bool produceAndFlush(int fd, const ofFileProducer& produce, int& err) {
+    ofFileSink sink(fd);
+    produce(sink);
+    const bool ok = sink.flush();
+    err = sink.errorCode();
+    return ok;
+}
+
+// The plain truncating write, for devices, pipes and folders that take no new files.
+bool writeInPlace(const std::string& target, const ofFileProducer& produce, std::string& error) {
+    // Not blocking on open: a pipe that nothing reads is refused at once instead of hanging the program.
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int err = errno;
+        error = err == ENXIO ? "nothing is reading the pipe \"" + target + "\""
+                             : systemError("cannot open \"" + target + "\" for writing", err);
+        return false;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+
+    int err = 0;
+    bool ok = produceAndFlush(fd, produce, err);
+    struct stat st;
+    if (ok && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fsync(fd) != 0) ok = false, err = errno;
+    if (::close(fd) != 0 && ok) ok = false, err = errno;
+    if (!ok) error = systemError("cannot write \"" + target + "\"", err);
+    return ok;
 }
 }  // namespace
+
+ofFileSink::ofFileSink(int fd) : fd(fd), buffer(new char[kSinkBufferSize]) {}
+
+void ofFileSink::write(const char* data, std::size_t size) {
+    while (size > 0 && errorNumber == 0) {
+        if (used == kSinkBufferSize && !flush()) return;
+        const std::size_t n = std::min(size, kSinkBufferSize - used);
+        std::memcpy(buffer.get() + used, data, n);
+        used += n;
+        data += n;
+        size -= n;
+    }
+}
+
+bool ofFileSink::flush() {
+    const char* p = buffer.get();
+    while (used > 0 && errorNumber == 0) {
+        const ssize_t n = ::write(fd, p, used);
+        if (n < 0) {
+            if (errno != EINTR) errorNumber = errno;
+            continue;
+        }
+        if (n == 0) errorNumber = EIO;
+        p += n;
+        used -= static_cast<std::size_t>(n);
+    }
+    used = 0;
+    return errorNumber == 0;
+}
 
 bool ofReadFile(const std::string& path, std::string& out, std::string& error) {
     out.clear();
@@ -67,43 +148,45 @@ bool ofReadFile(const std::string& path, std::string& out, std::string& error) {
     return true;
 }
 
-bool ofWriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error) {
-    const std::string target = resolveTarget(path);
-    const fs::path folder = fs::path(target).parent_path();
-    std::error_code ec;
-    if (!folder.empty() && !fs::is_directory(folder, ec)) {
-        fs::create_directories(folder, ec);
-        if (ec) {
-            error = "cannot create folder \"" + folder.string() + "\": " + ec.message();
+bool ofSaveFile(const std::string& path, const ofFileProducer& produce, const std::string& module,
+                std::string& error) {
+    const std::string target = followLinks(path);
+    struct stat old;
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode)) {
+        const std::string refusal = refusalFor(old.st_mode);
+        if (!refusal.empty()) {
+            error = "not writing \"" + target + "\": it is " + refusal;
             return false;
         }
+        return writeInPlace(target, produce, error);  // a character device or a pipe
     }
-
-    // A new file takes the usual permissions (0666 less the umask); a replaced one keeps its own.
-    struct stat old;
-    const bool replacing = ::stat(target.c_str(), &old) == 0;
     // A file the user made read-only stays as it is, as it would under a plain write.
-    if (replacing && ::access(target.c_str(), W_OK) != 0) {
+    if (exists && ::access(target.c_str(), W_OK) != 0) {
         error = systemError("cannot write \"" + target + "\"", errno);
         return false;
     }
-    // Saves may run on several threads at once: each takes its own number.
-    static std::atomic<unsigned> counter{0};
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = target + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) {
-        error = systemError("cannot create \"" + temp + "\"", errno);
-        return false;
+
+    const std::string folder = fs::path(target).parent_path().string();
+    // Without its folder there is nothing to make a temporary file in: the plain write reports why.
+    if (!exists && !folder.empty() && !ofDirectory::createDirectory(folder, false, true)) {
+        return writeInPlace(target, produce, error);
     }
 
-    bool ok = writeAll(fd, bytes);
-    int err = errno;
-    if (ok && replacing && ::fchmod(fd, old.st_mode & 07777) != 0) ok = false, err = errno;
+    std::string temp = (folder.empty() ? std::string() : folder + "/") + kTempPattern;
+    const int fd = ::mkostemp(&temp[0], O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        ofLogWarning(module) << "save(): couldn't create a temporary file in \"" << (folder.empty() ? "." : folder)
+                             << "\" (" << std::strerror(err) << "), so \"" << target
+                             << "\" is written in place: this save is not atomic";
+        return writeInPlace(target, produce, error);
+    }
+
+    int err = 0;
+    bool ok = produceAndFlush(fd, produce, err);
+    // A replaced file keeps its own permissions; a new one gets the usual ones (mkstemp makes it 0600).
+    if (ok && ::fchmod(fd, exists ? (old.st_mode & 07777) : newFileMode()) != 0) ok = false, err = errno;
     if (ok && ::fsync(fd) != 0) ok = false, err = errno;
     if (::close(fd) != 0 && ok) ok = false, err = errno;
     if (ok && ::rename(temp.c_str(), target.c_str()) != 0) ok = false, err = errno;
@@ -120,4 +203,9 @@ bool ofWriteFileAtomically(const std::string& path, const std::string& bytes, st
         ::close(dir);
     }
     return true;
+}
+
+bool ofSaveFile(const std::string& path, const std::string& bytes, const std::string& module, std::string& error) {
+    return ofSaveFile(
+        path, [&bytes](ofFileSink& sink) { sink.write(bytes); }, module, error);
 }

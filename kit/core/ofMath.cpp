@@ -1,5 +1,8 @@
 #include "ofMath.h"
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 
@@ -38,3 +41,10 @@ float ofRandom(float a, float b) {
 }
 
 float ofRandom(float max) { return ofRandom(0.0f, max); }
+
+void ofSeedRandom() {
+    const auto now = std::chrono::system_clock::now().time_since_epoch().count();
+    std::srand(static_cast<unsigned>(now) ^ (static_cast<unsigned>(::getpid()) << 16));
+}
+
+void ofSeedRandom(int seed) { std::srand(static_cast<unsigned>(seed)); }

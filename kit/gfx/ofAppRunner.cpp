@@ -7,6 +7,7 @@
 
 #include "ofAppWindow_glfw.h"
 #include "ofLog.h"
+#include "ofMath.h"
 #include "ofTimeTestHooks.h"
 
 namespace {
@@ -80,6 +81,7 @@ std::vector<ofEventListener> listenApp(const std::shared_ptr<ofBaseApp>& appPtr)
 void ofSetupOpenGL(int width, int height, ofWindowMode mode) { ofSetupOpenGL(width, height, static_cast<int>(mode)); }
 
 void ofSetupOpenGL(int width, int height, int mode) {
+    ofSeedRandom();  // once per run, so ofRandom draws differently from run to run
     if (ofWindowControl::open(width, height, mode)) return;
     ofLogFatalError("ofAppRunner") << "no window, so nothing can run: is there a display (DISPLAY) with OpenGL?";
     std::exit(EXIT_FAILURE);

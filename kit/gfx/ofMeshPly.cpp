@@ -6,8 +6,6 @@
 // "end_header". One line per vertex, then one "3 a b c" line per triangle. Floats are written as
 // ofToString writes them, the form the settings file uses too.
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -156,37 +154,12 @@ bool ofMesh::save(const std::string& path, bool useBinary) const {
         return false;
     }
     const std::string fullPath = ofToDataPath(path);
-
-    // A file is replaced whole or not at all, so a failed save never costs the file that stood there.
-    struct stat existing {};
-    const bool special =
-        stat(fullPath.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode);
-    if (!special) {
-        std::string bytes;
-        PlyOut out(bytes);
-        writePly(out, *this);
-        std::string error;
-        if (!ofWriteFileAtomically(fullPath, bytes, error)) {
-            ofLogError("ofMesh") << "save(): couldn't write \"" << fullPath << "\": " << error;
-            return false;
-        }
-        return true;
-    }
-
-    // Devices and pipes cannot be replaced: they are written in place.
-    std::FILE* file = std::fopen(fullPath.c_str(), "w");
-    if (file == nullptr) {
-        const int openError = errno;
-        ofLogError("ofMesh") << "save(): couldn't open \"" << fullPath << "\" for writing: "
-                             << std::strerror(openError);
-        return false;
-    }
-    PlyOut out(file);
+    std::string bytes;
+    PlyOut out(bytes);
     writePly(out, *this);
-    int error = out.errorCode();
-    if (std::fclose(file) != 0 && error == 0) error = errno != 0 ? errno : EIO;
-    if (error != 0) {
-        ofLogError("ofMesh") << "save(): couldn't write \"" << fullPath << "\": " << std::strerror(error);
+    std::string error;
+    if (!ofSaveFile(fullPath, bytes, "ofMesh", error)) {
+        ofLogError("ofMesh") << "save(): couldn't write \"" << fullPath << "\": " << error;
         return false;
     }
     return true;

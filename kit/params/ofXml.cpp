@@ -133,7 +133,7 @@ bool ofXml::loadFromBuffer(const std::string& text) {
 
 bool ofXml::save(const std::string& path) const {
     std::string error;
-    if (!ofWriteFileAtomically(ofToDataPath(path), toString(), error)) {
+    if (!ofSaveFile(ofToDataPath(path), toString(), kModule, error)) {
         ofLogError(kModule) << "save(): " << error;
         return false;
     }

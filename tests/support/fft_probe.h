@@ -21,6 +21,8 @@ public:
     void runForwardOnly() { this->executeFft(); }
     const float* rawReal() const { return this->real; }
     const float* rawImaginary() const { return this->imaginary; }
+    // Whether the phase array holds the phase of the current spectrum (it is computed only on request).
+    bool phaseComputed() const { return this->phaseUpToDate; }
 
 protected:
     void executeFft() override {

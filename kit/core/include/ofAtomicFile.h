@@ -1,15 +1,55 @@
 #pragma once
-// Whole-file reading and crash-safe writing for the kit's stored files.
+// Whole-file reading, and the one way the kit saves a file.
 
+#include <cstddef>
+#include <functional>
+#include <memory>
 #include <string>
 
 // Reads the whole file. False, with out empty, when it is missing, not a regular file or unreadable;
 // error then says why.
 bool ofReadFile(const std::string& path, std::string& out, std::string& error);
 
-// Replaces the file's content with bytes so that no reader ever sees a partial file: the bytes go to a
-// new temporary file in the same folder, which is flushed to disk and renamed over the old one. The
-// folder is created when missing; an existing file keeps its permissions, and a symbolic link keeps
-// pointing at the file it names. False, with the old file untouched, when anything fails; error then
-// says why.
-bool ofWriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error);
+// Where a save's bytes go. Writes are buffered and reach the file as the buffer fills; the first failure
+// sticks (later writes are dropped) and fails the save. Made by ofSaveFile for its producer.
+class ofFileSink {
+public:
+    explicit ofFileSink(int fd);
+    ofFileSink(const ofFileSink&) = delete;
+    ofFileSink& operator=(const ofFileSink&) = delete;
+
+    void write(const char* data, std::size_t size);
+    void write(const std::string& text) { write(text.data(), text.size()); }
+    // True once a write has failed: a producer may stop early.
+    bool failed() const { return errorNumber != 0; }
+
+    // Writes out what is buffered. False, with errorCode() the system's error, when anything failed.
+    bool flush();
+    int errorCode() const { return errorNumber; }
+
+private:
+    int fd;
+    int errorNumber = 0;
+    std::size_t used = 0;
+    std::unique_ptr<char[]> buffer;
+};
+
+// Writes a file's content into the sink it is given.
+using ofFileProducer = std::function<void(ofFileSink&)>;
+
+// Saves a file whose content `produce` writes. One rule for every file the kit saves:
+// - A regular file, new or existing (symbolic links are followed and stay links), is replaced whole: the
+//   bytes go to a hidden temporary file with a short fixed-length name in the target's folder, which is
+//   flushed to disk and renamed over the target, so no reader ever sees a partial file and a failed save
+//   keeps the old one. A replaced file keeps its permissions; one the user may not write is left alone.
+// - When that temporary file cannot be made (a folder that takes no new entries while the file itself is
+//   writable), the target is written in place instead, and a warning under `module` says the save was
+//   not atomic.
+// - What is not a regular file is never replaced: a character device or a pipe is written in place, as a
+//   plain write would do; a folder, a block device, a socket and a pipe that nothing reads are refused.
+// A missing folder is made first, with its parents, by ofDirectory::createDirectory (which logs its own
+// error). False, with error saying why, when the content was not all written.
+bool ofSaveFile(const std::string& path, const ofFileProducer& produce, const std::string& module,
+                std::string& error);
+// The same for content already in memory.
+bool ofSaveFile(const std::string& path, const std::string& bytes, const std::string& module, std::string& error);

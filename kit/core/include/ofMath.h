@@ -13,3 +13,8 @@ float ofClamp(float value, float min, float max);
 float ofRandom(float a, float b);
 // ofRandom(0, max).
 float ofRandom(float max);
+// Seeds rand(), and so ofRandom, from the clock and the process id, so each run draws its own numbers.
+// The kit does this once when it opens the window.
+void ofSeedRandom();
+// Seeds rand() with a fixed value: the same numbers every time.
+void ofSeedRandom(int seed);

@@ -1,0 +1,159 @@
+#!/usr/bin/env bash
+# Whole-program benchmark: the real program under Xvfb (software OpenGL) with a virtual sound source
+# playing pink noise. Prints the start-up time (exec to the first frame on screen) and the frames per
+# second while the mesh grows, at 0, 1,000, 3,000 slices and the full mesh, each beside its goal.
+#   scripts/bench_program.sh BUILD_DIR [FULL]
+# BUILD_DIR holds the program (app/vellomar), bench/frame_probe.so (which watches buffer swaps and draw
+# calls from outside: the program is not changed) and bench/bare_window (a bare GLFW program that only
+# opens the same window: the start-up floor, timed beside the program in the same period). FULL is the
+# "Max Mesh Length" of the growth run (default 10000, the program's default; the run takes minutes).
+# VELLOMAR_BENCH_PROGRAM=path times another build of the program (an older one, for before and after).
+# A copy of the program runs in a temporary folder with its own data folder, settings file and cache
+# folder, so the repository's data/settings.xml and the user's caches stay as they are.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+if [ -z "${VELLOMAR_BENCH_INSIDE:-}" ]; then
+  export VELLOMAR_BENCH_INSIDE=1
+  exec "$here/with-xvfb.sh" "$here/with-pulse.sh" "$0" "$@"
+fi
+
+build=$(realpath "$1")
+program=$(realpath "${VELLOMAR_BENCH_PROGRAM:-$build/app/vellomar}")
+probe="$build/bench/frame_probe.so"
+bare="$build/bench/bare_window"
+full=${2:-10000}
+startupRuns=${VELLOMAR_BENCH_STARTUP_RUNS:-8}
+bands=32
+perSlice=$((3 * (2 * (bands + 3) + 4)))  # indices of the 74 triangles that join two slices of 32 bands
+
+work=$(mktemp -d)
+noise=()
+running=""
+cleanup() {
+  if [ -n "$running" ]; then kill "$running" 2>/dev/null || true; wait "$running" 2>/dev/null || true; fi
+  for pid in "${noise[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+mkdir -p "$work/data"
+cp "$program" "$work/vellomar"
+export XDG_CACHE_HOME="$work/cache"  # FFTW's wisdom and Mesa's shader cache start empty
+
+# Only the parameters named here are set; the rest keep the program's defaults ("Show Debug" on).
+settings() {  # pause(0/1)
+  printf '<Parameters>\r\n\t<group>\r\n\t\t<Pause_Mesh>%s</Pause_Mesh>\r\n\t\t<Sound_Params>\r\n' "$1"
+  printf '\t\t\t<Num_FFT_Bins>%s</Num_FFT_Bins>\r\n\t\t\t<Sample_frame_skip>1</Sample_frame_skip>\r\n' "$bands"
+  printf '\t\t</Sound_Params>\r\n\t\t<Shape_Controls>\r\n\t\t\t<Max_Mesh_Length>%s</Max_Mesh_Length>\r\n' "$full"
+  printf '\t\t</Shape_Controls>\r\n\t</group>\r\n</Parameters>\r\n'
+}
+
+# Pink noise at a steady level into the virtual sink, for as long as the benchmark runs.
+mkfifo "$work/noise"
+sox -q -n -r 48000 -c 1 -b 16 -e signed-integer -t raw - synth 7200 pinknoise vol 0.5 >"$work/noise" &
+noise+=($!)
+pacat --playback --latency-msec=20 --format=s16le --rate=48000 --channels=1 <"$work/noise" &
+noise+=($!)
+
+# Starts the program (or $2) with the probe; the probe's lines go to $1.
+start() {
+  VELLOMAR_PROBE_OUT="$1" LD_PRELOAD="$probe" "${2:-$work/vellomar}" >"$work/program.log" 2>&1 &
+  running=$!
+}
+stop() {
+  kill "$running" 2>/dev/null || true
+  wait "$running" 2>/dev/null || true
+  running=""
+}
+# Waits until the probe file has at least $2 swaps (or the program ends); false on time-out ($3 s).
+waitSwaps() {
+  local deadline=$((SECONDS + $3))
+  local swaps=0
+  while [ "$swaps" -lt "$2" ]; do
+    kill -0 "$running" 2>/dev/null || { echo "the program ended early:" >&2; cat "$work/program.log" >&2; return 1; }
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.01
+    swaps=$(grep -c '^swap' "$1" 2>/dev/null || true)
+    swaps=${swaps:-0}
+  done
+}
+
+median_spread() {  # numbers on stdin -> "median [min - max]"
+  sort -g | awk '{v[NR]=$1} END {m = NR % 2 ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2;
+                 printf "%.3f s [%.3f - %.3f, %d runs]", m, v[1], v[NR], NR}'
+}
+
+# ---- start-up: the first run finds no cache; the later ones find what the first left. Each run of the
+# program is followed by one of the bare window, so both see the machine in the same state.
+settings 0 >"$work/data/settings.xml"
+startupTime() {  # probe file, start time -> "seconds to the first swap, seconds spent planning"
+  awk -v t0="$2" '/^swap/ && !s {s = ($2 - t0) / 1e9} /^plan/ {p += $2 / 1e9} END {printf "%.4f %.4f\n", s, p}' "$1"
+}
+: >"$work/startup"
+: >"$work/bare"
+for run in $(seq 1 "$startupRuns"); do
+  for who in program bare; do
+    out="$work/$who.$run"
+    t0=$(date +%s%N)
+    if [ $who = program ]; then start "$out"; else start "$out" "$bare"; fi
+    waitSwaps "$out" 1 60
+    stop
+    startupTime "$out" "$t0" >>"$work/$([ $who = program ] && echo startup || echo bare)"
+  done
+done
+read -r firstRun firstPlan < <(head -n1 "$work/startup")
+later() { tail -n +2 "$work/$1" | cut -d' ' -f"$2"; }
+median() { sort -g | awk '{v[NR] = $1} END {print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+echo "start-up, exec to the first frame (goal: under 0.5 s)"
+printf '  first run, nothing cached:  %.3f s, of which FFTW planning %.3f s\n' "$firstRun" "$firstPlan"
+echo "  later runs:                 $(later startup 1 | median_spread), FFTW planning $(later startup 2 | median_spread)"
+echo "  bare window, same periods:  $(later bare 1 | median_spread)"
+awk -v p="$(later startup 1 | median)" -v b="$(later bare 1 | median)" \
+  'BEGIN {printf "  program / bare window: %.2fx; time of its own beyond the window (difference of medians) %.3f s\n", p / b, p - b}'
+
+# ---- frames per second. Frame rates are taken over the frames between two swaps on the probe's clock.
+fpsOf() {  # probe file, lowest slices, highest slices -> "fps (frame time median / 90th percentile)"
+  awk -v lo="$2" -v hi="$3" -v perSlice="$perSlice" '
+    /^swap/ { slices = $3 > 0 ? int($3 / perSlice + 0.5) + 1 : 0
+              if (slices >= lo && slices <= hi) { if (n++) print ($2 - last) / 1e6; last = $2 }
+              else if (n) exit }' "$1" | sort -g | awk '
+    { d[NR] = $1; total += $1 }
+    END { if (NR < 2) { printf "too few frames"; exit }
+          printf "%6.1f fps  (frame time median %.1f ms, 90th percentile %.1f ms, %d frames)",
+                 NR * 1000 / total, d[int((NR + 1) / 2)], d[int(NR * 0.9 + 0.5)], NR }'
+}
+
+echo "frames per second while the mesh grows (goal: 60, the frame-rate cap; pink noise in, overlay on,"
+echo "  \"Sample frame skip\" 1, $bands bands; slices counted from the mesh's draw call)"
+
+# An empty mesh: growth paused for ten seconds, the first two left out.
+settings 1 >"$work/data/settings.xml"
+start "$work/empty"
+sleep 10
+stop
+awk '/^swap/ && !t0 {t0 = $2} /^swap/ && $2 - t0 > 2e9 {print}' "$work/empty" >"$work/empty.steady"
+printf '  %6s slices: %s  goal 60\n' 0 "$(fpsOf "$work/empty.steady" 0 0)"
+
+# Growth until the mesh is full (it then starts again from empty).
+settings 0 >"$work/data/settings.xml"
+start "$work/grow"
+limit=$((SECONDS + 120 + full / 5))
+grown=0
+while [ $SECONDS -lt $limit ]; do
+  sleep 2
+  kill -0 "$running" 2>/dev/null || { echo "the program ended early:" >&2; cat "$work/program.log" >&2; exit 1; }
+  grown=$(awk -v p=$perSlice '/^swap/ {s = int($3 / p + 0.5) + 1; if (s > m) m = s; if ($3 == 0 && m > 10) done = 1}
+                              END {print done ? -1 : m + 0}' "$work/grow")
+  [ "$grown" -lt 0 ] && break
+  if [ $SECONDS -gt $((limit - full / 5)) ] && [ "$grown" -le 1 ]; then
+    echo "the mesh does not grow: is the noise reaching the program?" >&2
+    exit 1
+  fi
+done
+stop
+for size in 1000 3000; do
+  [ "$size" -lt "$full" ] && printf '  %6s slices: %s  goal 60\n' "$size" "$(fpsOf "$work/grow" $((size - 50)) $((size + 50)))"
+done
+printf '  %6s slices: %s  goal 60 (the full mesh)\n' "$full" "$(fpsOf "$work/grow" $((full - 100)) "$full")"
+[ "$grown" -lt 0 ] || echo "  (the mesh reached $grown slices before the time limit)"
