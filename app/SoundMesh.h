@@ -150,6 +150,7 @@ private:
     // Guards for values that only a hand-edited settings file can give.
     int effectiveFrameSkip();
     bool meshLengthUsable();
+    void reserveMeshRun(int bands);
     int usableBandCount();  // "Num FFT Bins", at most the spectrum's bin count
 
     // The band values of the slice being grown, copied once per slice; the growth step, the colouring and

@@ -73,9 +73,12 @@ void SoundMesh::draw() {
 void SoundMesh::drawDebug() {
     ofPushMatrix();
     ofTranslate(100, 0, 0);
+    // The sixteen highlighted lines in one draw.
+    ofBeginBitmapStringBatch();
     bandAnalyzer.drawInfo();
     ofDrawBitmapStringHighlight("Num Mesh Vertices: " + ofToString(mesh.getNumVertices()), 250, 240, ofColor::black,
                                 ofColor::white);
+    ofEndBitmapStringBatch();
     ofPopMatrix();
 
     if (drawBars.get()) bandAnalyzer.drawBars();
@@ -85,7 +88,9 @@ void SoundMesh::drawDebug() {
     for (const HistoryFrame& frame : kHistoryFrames) ofRect(kFrameX, frame.y, kFrameSize, kFrameSize);
     for (const HistoryFrame& frame : kHistoryFrames) bandAnalyzer.drawHistory(ofVec3f(kFrameX, frame.y, 0), frame.type);
     // The graphs leave the colour white for the labels.
+    ofBeginBitmapStringBatch();
     for (const int i : kLabelOrder) ofDrawBitmapString(kHistoryFrames[i].label, kLabelX, kHistoryFrames[i].labelY);
+    ofEndBitmapStringBatch();
 
     // Progress of the time index towards "Max Mesh Length", as a translucent bar along the bottom.
     ofSetRectMode(OF_RECTMODE_CORNER);
@@ -99,9 +104,11 @@ void SoundMesh::drawDebug() {
     ofRect(0, static_cast<float>(ofGetHeight() - 80), progressWidth, 30);
 
     ofSetColor(80);
+    ofBeginBitmapStringBatch();
     const float elapsed = static_cast<float>(timeIndex) / 1800.0f * 60.0f;  // a time step counted as 1/30 s
     ofDrawBitmapString("Time Pos: " + ofToString(timeIndex) + "/" + ofToString(length) +
                            "  Time Elapsed: " + ofToString(elapsed, 2) + "sec",
                        20, static_cast<float>(ofGetHeight() - 60));
     ofDrawBitmapString(kHelpText, 400, static_cast<float>(ofGetHeight() - 80));
+    ofEndBitmapStringBatch();
 }

@@ -1,6 +1,7 @@
 // The growth engine: set-up, then per frame the shape and band-count checks, the analysis and one slice per
 // sampled frame.
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 
@@ -69,6 +70,8 @@ void SoundMesh::growSlice() {
     const bool normalize = bandAnalyzer.getNormalize();
     if (normalize) maxVolume.set(1);
 
+    if (mesh.getNumVertices() == 0) reserveMeshRun(n);
+
     const int c = saturateToInt(static_cast<int64_t>(timePointSpacing) * (static_cast<int64_t>(timeIndex) - 1));
     currentSlice = SliceLayout{};
     currentSlice.start = static_cast<uint32_t>(mesh.getNumVertices());
@@ -115,6 +118,15 @@ void SoundMesh::addSliceIndices() {
     sliceIndices.clear();
     appendSliceTriangles(previousSlice, currentSlice, bandAnalyzer.getNumBands(), sliceIndices);
     mesh.addIndices(sliceIndices);
+}
+
+// Room for a whole run of full slices ("Max Mesh Length" of them, n + 4 vertices and 6n + 30 indices
+// each), so the mesh and its GPU buffers never copy themselves while it grows. Lengths and band counts
+// beyond the panel's ranges (a hand-edited settings file) reserve only up to those ranges.
+void SoundMesh::reserveMeshRun(int n) {
+    const std::size_t slices = static_cast<std::size_t>(std::clamp(maxMeshLength.get(), 0, maxMeshLength.getMax()));
+    const std::size_t bands = static_cast<std::size_t>(std::clamp(n, 0, numFftBins.getMax()));
+    mesh.reserve(slices * (bands + 4), slices * (6 * bands + 30));
 }
 
 void SoundMesh::reset() {

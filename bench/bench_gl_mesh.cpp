@@ -1,21 +1,32 @@
-// The mesh's GPU upload as it grows slice by slice, as the program grows it: 32 bands, 36 vertices per
-// slice, joined to the previous slice by the growth engine's triangle pattern, up to 9999 slices
-// (359,964 vertices). Runs in a real 1280 x 800 window (under Xvfb: Mesa's software renderer).
+// The mesh's GPU upload and draw as it grows slice by slice, as the program grows it: 32 bands, 36
+// vertices per slice, joined to the previous slice by the growth engine's triangle pattern, up to 9999
+// slices (359,964 vertices). Runs in a real 1280 x 800 window (under Xvfb: Mesa's software renderer).
 //
-//   BM_GrowIncremental     ofMesh: each frame uploads only what was appended
-//   BM_GrowReuploadAll     the same growth, every frame re-sending the whole mesh (the naive way)
-//   BM_FullMeshFrame       a whole frame with the full mesh: clear, gradient, camera, depth test, draw, swap
+//   BM_GrowIncremental   ofMesh, reserved for the full length as the program reserves it: each frame
+//                        uploads only the slice that was appended
+//   BM_GrowResendAll     the same growth, every frame re-sending the whole mesh (the naive way)
+//   BM_Grow1500to1999    ofMesh drawn at every size from 1,500 to 1,999 slices (where the draw used to
+//                        stall in the allocator); run it under `strace -f -c -e trace=brk` to count brk
+//   BM_FullMeshFrame     the program's whole frame with the full mesh: clear, gradient, camera, draw, swap
+//   BM_FloorFrame        a bare OpenGL program drawing the same final buffers, uploaded once beforehand,
+//                        through the same matrices: clear, draw, swap. The floor for this machine.
 //
-// After the runs a table shows, every 1000 slices, the bytes each way sent in that frame and the draw
-// time (draw call to finished rendering) averaged over the 100 frames up to it.
-// The growth runs draw 2 x 9999 frames: under Xvfb this takes a quarter of an hour.
+// The growth runs time a sample of sizes rather than every frame: at each sampled size the mesh is
+// grown (and, for ofMesh, drawn) up to it untimed, then kSampleFrames frames are timed, each growing one
+// slice and drawing. Draw time is the draw call to finished rendering (glFinish). Each growth line runs
+// three times, in a shuffled order with the other runs; the growth goal sets the incremental line's mean against the
+// re-send line's best run. The whole program takes about three minutes under Xvfb. At the end a table and
+// the goals are printed beside their figures.
 
 #include <GL/glew.h>
+#include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "ofAppWindow_glfw.h"
@@ -28,9 +39,18 @@ namespace {
 
 constexpr int kBands = 32;
 constexpr int kSliceVertices = kBands + 4;
+constexpr int kSliceIndices = (2 * (kSliceVertices - 1) + 4) * 3;
 constexpr int kSlices = 9999;  // a "Max Mesh Length" of 10000 keeps 9999 slices
-constexpr int kTableStep = 1000;
-constexpr int kAverageFrames = 100;
+constexpr int kSampleFrames = 20;
+constexpr int kSampleSizes[] = {250, 500, 1000, 1500, 2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000, kSlices};
+constexpr int kSampleCount = static_cast<int>(sizeof(kSampleSizes) / sizeof(kSampleSizes[0]));
+constexpr double kGoalRatio = 1.3;
+constexpr int kGrowthRuns = 3;
+
+using Clock = std::chrono::steady_clock;
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
 
 // One slice in the growth engine's layout: floor and edge vertex of the first band, the bands, edge and
 // floor vertex of the last band; then the triangles joining it to the previous slice.
@@ -64,11 +84,16 @@ void growSlice(ofMesh& mesh, int t) {
     }
 }
 
+// What the program does before growing: room for the whole length, on the CPU and the GPU.
+void reserveLikeTheProgram(ofMesh& mesh) {
+    mesh.reserve(static_cast<std::size_t>(kSlices) * kSliceVertices, static_cast<std::size_t>(kSlices) * kSliceIndices);
+}
+
 // The naive alternative: the whole mesh sent again every frame.
-class ReuploadingDrawer {
+class ResendingDrawer {
 public:
-    ReuploadingDrawer() { glGenBuffers(3, buffers); }
-    ~ReuploadingDrawer() { glDeleteBuffers(3, buffers); }
+    ResendingDrawer() { glGenBuffers(3, buffers); }
+    ~ResendingDrawer() { glDeleteBuffers(3, buffers); }
     std::size_t draw(const ofMesh& m) {
         const auto& v = m.getVertices();
         const auto& c = m.getColors();
@@ -95,38 +120,40 @@ private:
     GLuint buffers[3] = {0, 0, 0};
 };
 
-struct Checkpoint {
-    std::size_t incrementalBytes = 0, reuploadBytes = 0;
-    double incrementalMs = 0, reuploadMs = 0;
+// The figures of one growth run at one sampled size.
+struct Sample {
+    double meanMs = 0, minMs = 0, maxMs = 0;
+    std::size_t maxBytes = 0;
 };
-std::vector<Checkpoint> table(kSlices / kTableStep + 1);
-
-// Sums the draw times of the frames leading up to each checkpoint (t counts the slices grown so far).
-class CheckpointRecorder {
-public:
-    explicit CheckpointRecorder(std::size_t Checkpoint::*bytesField, double Checkpoint::*msField)
-        : bytes(bytesField), ms(msField) {}
-    void frame(int t, std::size_t sent, double drawMs) {
-        const int next = std::min(kSlices, ((t - 1) / kTableStep + 1) * kTableStep);
-        if (next - t < kAverageFrames) {
-            sum += drawMs;
-            ++count;
-        }
-        if (t == next) {
-            Checkpoint& c = table[static_cast<std::size_t>((t - 1) / kTableStep)];
-            c.*bytes = sent;
-            c.*ms = sum / count;
-            sum = 0;
-            count = 0;
-        }
+// Every run (repetition) of one growth line: its samples and its mean frame time over all of them.
+struct GrowthLine {
+    std::vector<std::vector<Sample>> runs;
+    std::vector<double> runMeans;
+    double bestMean() const { return runMeans.empty() ? 0 : *std::min_element(runMeans.begin(), runMeans.end()); }
+    double meanOfMeans() const {
+        double sum = 0;
+        for (double m : runMeans) sum += m;
+        return runMeans.empty() ? 0 : sum / static_cast<double>(runMeans.size());
     }
-
-private:
-    std::size_t Checkpoint::*bytes;
-    double Checkpoint::*ms;
-    double sum = 0;
-    int count = 0;
+    // Over the runs, the mean (or the best) of one sampled size's mean frame time.
+    double sizeMean(int s) const {
+        double sum = 0;
+        for (const auto& run : runs) sum += run[static_cast<std::size_t>(s)].meanMs;
+        return runs.empty() ? 0 : sum / static_cast<double>(runs.size());
+    }
+    double sizeBest(int s) const {
+        double best = 1e300;
+        for (const auto& run : runs) best = std::min(best, run[static_cast<std::size_t>(s)].meanMs);
+        return runs.empty() ? 0 : best;
+    }
+    std::size_t maxBytes(int s) const {
+        std::size_t most = 0;
+        for (const auto& run : runs) most = std::max(most, run[static_cast<std::size_t>(s)].maxBytes);
+        return most;
+    }
 };
+GrowthLine incrementalLine, resendLine;
+double fullMeshFrameMs = 0, floorFrameMs = 0;
 
 // The scene as the program draws it: through the orbit camera, scaled by 0.1, depth tested.
 template <typename Draw>
@@ -135,55 +162,102 @@ double drawFrame(ofEasyCam& cam, Draw draw) {
     glEnable(GL_DEPTH_TEST);
     cam.begin(ofGetCurrentViewport());
     ofScale(0.1f, 0.1f, 0.1f);
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = Clock::now();
     draw();
     glFinish();  // the software renderer does its work here: count it
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double ms = msSince(start);
     cam.end();
     glDisable(GL_DEPTH_TEST);
     return ms;
 }
 
-// Grows the mesh a slice a frame and draws it with `drawMesh`, which returns the bytes it sent to the GPU.
+// Grows the mesh through the sampled sizes with `drawMesh` (which returns the bytes it sent to the GPU).
+// Between samples the mesh grows untimed; `catchUp` says whether to draw it once before timing, as a
+// mesh drawn every frame would be in step.
 template <typename DrawMesh>
-void runGrowth(benchmark::State& state, ofMesh& mesh, CheckpointRecorder recorder, DrawMesh drawMesh) {
+void runGrowth(benchmark::State& state, ofMesh& mesh, GrowthLine& line, bool catchUp, DrawMesh drawMesh) {
     ofEasyCam cam;
-    std::size_t maxBytes = 0, totalBytes = 0;
-    int t = 0;
+    double totalMs = 0;
+    int frames = 0;
+    std::vector<Sample> samples(kSampleCount);
     for (auto _ : state) {
-        growSlice(mesh, t);
-        std::size_t bytes = 0;
-        const double ms = drawFrame(cam, [&] { bytes = drawMesh(); });
-        maxBytes = std::max(maxBytes, bytes);
-        totalBytes += bytes;
-        recorder.frame(++t, bytes, ms);
+        int t = 0;
+        for (int s = 0; s < kSampleCount; ++s) {
+            const int firstTimed = kSampleSizes[s] - kSampleFrames;
+            while (t < firstTimed) growSlice(mesh, t++);
+            if (catchUp) drawFrame(cam, [&] { drawMesh(); });
+            Sample& sample = samples[static_cast<std::size_t>(s)];
+            sample = Sample{};
+            sample.minMs = 1e300;
+            for (int f = 0; f < kSampleFrames; ++f) {
+                growSlice(mesh, t++);
+                std::size_t bytes = 0;
+                const double ms = drawFrame(cam, [&] { bytes = drawMesh(); });
+                sample.meanMs += ms / kSampleFrames;
+                sample.minMs = std::min(sample.minMs, ms);
+                sample.maxMs = std::max(sample.maxMs, ms);
+                sample.maxBytes = std::max(sample.maxBytes, bytes);
+                totalMs += ms;
+                ++frames;
+            }
+        }
     }
+    line.runs.push_back(samples);
+    line.runMeans.push_back(totalMs / frames);
+    state.counters["mean_draw_ms"] = totalMs / frames;
     state.counters["vertices"] = static_cast<double>(mesh.getNumVertices());
-    state.counters["avg_bytes_per_frame"] = static_cast<double>(totalBytes) / t;
-    state.counters["max_bytes_per_frame"] = static_cast<double>(maxBytes);
 }
 
 void BM_GrowIncremental(benchmark::State& state) {
     ofMesh mesh;
-    runGrowth(state, mesh, CheckpointRecorder(&Checkpoint::incrementalBytes, &Checkpoint::incrementalMs), [&] {
+    reserveLikeTheProgram(mesh);
+    runGrowth(state, mesh, incrementalLine, true, [&] {
         const std::size_t before = mesh.getGpuBytesUploaded();
         mesh.draw();
         return mesh.getGpuBytesUploaded() - before;
     });
 }
 
-void BM_GrowReuploadAll(benchmark::State& state) {
+void BM_GrowResendAll(benchmark::State& state) {
     ofMesh mesh;
-    ReuploadingDrawer drawer;
-    runGrowth(state, mesh, CheckpointRecorder(&Checkpoint::reuploadBytes, &Checkpoint::reuploadMs),
-              [&] { return drawer.draw(mesh); });
+    ResendingDrawer drawer;
+    runGrowth(state, mesh, resendLine, false, [&] { return drawer.draw(mesh); });
+}
+
+void BM_Grow1500to1999(benchmark::State& state) {
+    ofEasyCam cam;
+    ofMesh mesh;
+    reserveLikeTheProgram(mesh);
+    std::vector<double> times;
+    for (auto _ : state) {
+        mesh.clear();
+        int t = 0;
+        while (t < 1500) growSlice(mesh, t++);
+        drawFrame(cam, [&] { mesh.draw(); });
+        times.clear();
+        while (t < 2000) {
+            growSlice(mesh, t++);
+            times.push_back(drawFrame(cam, [&] { mesh.draw(); }));
+        }
+    }
+    std::sort(times.begin(), times.end());
+    double sum = 0;
+    for (double ms : times) sum += ms;
+    state.counters["mean_draw_ms"] = sum / static_cast<double>(times.size());
+    state.counters["median_draw_ms"] = times[times.size() / 2];
+    state.counters["max_draw_ms"] = times.back();
+}
+
+void fullMesh(ofMesh& mesh) {
+    for (int t = 0; t < kSlices; ++t) growSlice(mesh, t);
 }
 
 void BM_FullMeshFrame(benchmark::State& state) {
     const bool wireframe = state.range(0) != 0;
     ofEasyCam cam;
     ofMesh mesh;
-    for (int t = 0; t < kSlices; ++t) growSlice(mesh, t);
+    reserveLikeTheProgram(mesh);
+    fullMesh(mesh);
     for (auto _ : state) {
         ofWindowControl::prepareFrame();
         ofBackgroundGradient(ofColor(100), ofColor(255), OF_GRADIENT_CIRCULAR);
@@ -207,21 +281,129 @@ void BM_FullMeshFrame(benchmark::State& state) {
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(BM_GrowIncremental)->Iterations(kSlices)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GrowReuploadAll)->Iterations(kSlices)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FullMeshFrame)->Arg(0)->Arg(1)->ArgName("wireframe")->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
-
-void printTable() {
-    std::printf("\nPer frame while growing (1280 x 800):\n");
-    std::printf("%8s %10s | %16s %12s | %16s %12s\n", "slices", "vertices", "incremental B", "avg draw ms",
-                "re-upload all B", "avg draw ms");
-    for (std::size_t k = 0; k < table.size(); ++k) {
-        const Checkpoint& c = table[k];
-        if (c.incrementalBytes == 0 && c.reuploadBytes == 0) continue;
-        const int slices = std::min(kSlices, static_cast<int>(k + 1) * kTableStep);
-        std::printf("%8d %10d | %16zu %12.2f | %16zu %12.2f\n", slices, slices * kSliceVertices, c.incrementalBytes,
-                    c.incrementalMs, c.reuploadBytes, c.reuploadMs);
+// Plain OpenGL, none of the kit's drawing: three static buffers filled once, one draw call a frame.
+void BM_FloorFrame(benchmark::State& state) {
+    ofMesh mesh;
+    fullMesh(mesh);
+    // The camera's matrices, captured once, so the floor covers the same pixels as the program's frame.
+    GLfloat projection[16], modelview[16];
+    {
+        ofEasyCam cam;
+        ofWindowControl::prepareFrame();
+        cam.begin(ofGetCurrentViewport());
+        ofScale(0.1f, 0.1f, 0.1f);
+        glGetFloatv(GL_PROJECTION_MATRIX, projection);
+        glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+        cam.end();
     }
+    GLuint buffers[3];
+    glGenBuffers(3, buffers);
+    const auto upload = [](GLenum target, GLuint buffer, std::size_t bytes, const void* data) {
+        glBindBuffer(target, buffer);
+        glBufferData(target, static_cast<GLsizeiptr>(bytes), data, GL_STATIC_DRAW);
+    };
+    upload(GL_ARRAY_BUFFER, buffers[0], mesh.getNumVertices() * sizeof(ofVec3f), mesh.getVertices().data());
+    upload(GL_ARRAY_BUFFER, buffers[1], mesh.getNumColors() * sizeof(ofFloatColor), mesh.getColors().data());
+    upload(GL_ELEMENT_ARRAY_BUFFER, buffers[2], mesh.getNumIndices() * sizeof(ofIndexType), mesh.getIndices().data());
+    glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, nullptr);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers[1]);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glColorPointer(4, GL_FLOAT, 0, nullptr);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glFinish();
+
+    int width = 0, height = 0;
+    glfwGetFramebufferSize(ofGetGLFWWindow(), &width, &height);
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(projection);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixf(modelview);
+    glEnable(GL_DEPTH_TEST);
+    glClearColor(0.8f, 0.8f, 0.8f, 1.0f);
+    const auto count = static_cast<GLsizei>(mesh.getNumIndices());
+    for (auto _ : state) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+        ofWindowControl::swapBuffers();
+        glFinish();
+    }
+    glDisable(GL_DEPTH_TEST);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glDeleteBuffers(3, buffers);
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// Three runs of each growth line, taking turns, so that a busy spell on the machine touches both alike.
+BENCHMARK(BM_GrowIncremental)->Iterations(1)->Repetitions(kGrowthRuns)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GrowResendAll)->Iterations(1)->Repetitions(kGrowthRuns)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Grow1500to1999)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullMeshFrame)->Arg(0)->Arg(1)->ArgName("wireframe")->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_FloorFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+// Keeps the full-mesh and floor times (the filled frame's, not the wireframe's) for the goals.
+class GoalReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration) continue;
+            const std::string name = run.benchmark_name();
+            const double ms = run.GetAdjustedRealTime();  // in the benchmark's unit: ms
+            if (name.rfind("BM_FullMeshFrame/wireframe:0", 0) == 0) fullMeshFrameMs = ms;
+            if (name.rfind("BM_FloorFrame", 0) == 0) floorFrameMs = ms;
+        }
+    }
+};
+
+const char* verdict(bool met) { return met ? "met" : "NOT MET"; }
+
+void printFullMeshGoal() {
+    if (fullMeshFrameMs > 0 && floorFrameMs > 0) {
+        const double ratio = fullMeshFrameMs / floorFrameMs;
+        std::printf("  full-mesh frame %.2f ms vs bare OpenGL floor %.2f ms = %.2fx   goal <= %.1fx: %s\n",
+                    fullMeshFrameMs, floorFrameMs, ratio, kGoalRatio, verdict(ratio <= kGoalRatio));
+    }
+}
+
+void printResults() {
+    const bool both = !incrementalLine.runs.empty() && !resendLine.runs.empty();
+    if (!both) {
+        std::printf("\nGoals:\n");
+        printFullMeshGoal();
+        return;
+    }
+    std::printf("\nDraw time per frame while growing (1280 x 800), %d timed frames at each size, %zu runs:\n",
+                kSampleFrames, incrementalLine.runs.size());
+    std::printf("%8s %9s | %13s %12s | %13s %12s %12s | %s\n", "slices", "vertices", "incremental B", "mean ms",
+                "re-send B", "mean ms", "best run ms", "incremental / re-send best");
+    bool fasterEverywhere = true;
+    std::size_t maxIncrementalBytes = 0;
+    for (int s = 0; s < kSampleCount; ++s) {
+        const double inc = incrementalLine.sizeMean(s), reBest = resendLine.sizeBest(s);
+        std::printf("%8d %9d | %13zu %12.2f | %13zu %12.2f %12.2f | %.2f\n", kSampleSizes[s],
+                    kSampleSizes[s] * kSliceVertices, incrementalLine.maxBytes(s), inc, resendLine.maxBytes(s),
+                    resendLine.sizeMean(s), reBest, inc / reBest);
+        fasterEverywhere = fasterEverywhere && inc < resendLine.sizeMean(s);
+        maxIncrementalBytes = std::max(maxIncrementalBytes, incrementalLine.maxBytes(s));
+    }
+    const std::size_t sliceBytes = kSliceVertices * (sizeof(ofVec3f) + sizeof(ofFloatColor)) + kSliceIndices * sizeof(ofIndexType);
+    std::printf("\nGoals:\n");
+    const double growthRatio = incrementalLine.meanOfMeans() / resendLine.bestMean();
+    std::printf("  growth: incremental mean %.2f ms (runs %.2f .. %.2f) vs re-send best run %.2f ms = %.2fx"
+                "   goal <= %.1fx: %s\n",
+                incrementalLine.meanOfMeans(), incrementalLine.bestMean(),
+                *std::max_element(incrementalLine.runMeans.begin(), incrementalLine.runMeans.end()),
+                resendLine.bestMean(), growthRatio, kGoalRatio, verdict(growthRatio <= kGoalRatio));
+    std::printf("  incremental faster than re-sending (mean of runs) at every sampled size   goal: %s\n",
+                verdict(fasterEverywhere));
+    std::printf("  incremental bytes per frame at most %zu, one slice is %zu   goal O(slice): %s\n",
+                maxIncrementalBytes, sliceBytes, verdict(maxIncrementalBytes <= sliceBytes));
+    printFullMeshGoal();
 }
 
 }  // namespace
@@ -229,10 +411,16 @@ void printTable() {
 int main(int argc, char** argv) {
     ofSetupOpenGL(1280, 800, OF_WINDOW);
     ofSetVerticalSync(false);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    // The runs of all benchmarks in a shuffled order; flags on the command line come later and win.
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    std::vector<char*> args(argv, argv + argc);
+    args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    GoalReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    printTable();
+    printResults();
     ofWindowControl::close();
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "ofAppRunner.h"
 
+#include <malloc.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -76,11 +78,25 @@ std::vector<ofEventListener> listenApp(const std::shared_ptr<ofBaseApp>& appPtr)
     return l;
 }
 
+// The software OpenGL driver (Mesa's llvmpipe) allocates and frees scratch memory of several megabytes
+// inside every draw of a large mesh. With glibc's adaptive thresholds each free at the top of the heap
+// gave the memory back to the system (brk) and the next allocation faulted it in again: hundreds of
+// brk calls a frame, the draw several times slower. Fixed thresholds keep that memory in the process.
+// Set once, before any window or driver exists.
+void keepDriverScratchMemory() {
+    constexpr int kMmapThreshold = 32 * 1024 * 1024;  // glibc's largest: blocks below it come from the heap
+    constexpr int kTrimThreshold = 64 * 1024 * 1024;  // free memory kept at the heap's top
+    if (mallopt(M_MMAP_THRESHOLD, kMmapThreshold) != 1 || mallopt(M_TRIM_THRESHOLD, kTrimThreshold) != 1) {
+        ofLogVerbose("ofAppRunner") << "couldn't set the allocator's thresholds; drawing large meshes may be slower";
+    }
+}
+
 }  // namespace
 
 void ofSetupOpenGL(int width, int height, ofWindowMode mode) { ofSetupOpenGL(width, height, static_cast<int>(mode)); }
 
 void ofSetupOpenGL(int width, int height, int mode) {
+    keepDriverScratchMemory();
     ofSeedRandom();  // once per run, so ofRandom draws differently from run to run
     if (ofWindowControl::open(width, height, mode)) return;
     ofLogFatalError("ofAppRunner") << "no window, so nothing can run: is there a display (DISPLAY) with OpenGL?";

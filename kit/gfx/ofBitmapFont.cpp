@@ -39,6 +39,8 @@ GLuint glyphTexture() {
             }
         }
     }
+    // One lit texel in a corner no glyph reaches: highlight boxes in a batch sample it to fill solid.
+    alpha[alpha.size() - 1] = 255;
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
@@ -79,31 +81,49 @@ void layout(const std::string& text, F visit) {
     }
 }
 
-}  // namespace
+// A corner of a glyph or box triangle: position, texture coordinate and colour, interleaved.
+struct TextVertex {
+    float x, y, z, u, v;
+    unsigned char r, g, b, a;
+};
 
-void ofDrawBitmapString(const std::string& text, const ofVec3f& p) { ofDrawBitmapString(text, p.x, p.y); }
+// Texts and boxes gathered between ofBeginBitmapStringBatch and ofEndBitmapStringBatch.
+struct TextBatch {
+    bool open = false;
+    std::vector<TextVertex> vertices;
+};
+TextBatch batch;
 
-void ofDrawBitmapString(const std::string& text, float x, float y) {
-    if (!ofGL::hasContext() || text.empty()) return;
-    // Two triangles a character: one allocation each, however long the text (overlays draw it every frame).
-    std::vector<float> xyz, uv;
-    xyz.reserve(text.size() * 18);
-    uv.reserve(text.size() * 12);
+void appendQuad(std::vector<TextVertex>& out, float x0, float y0, float x1, float y1, float u0, float v0, float u1,
+                float v1, const ofColor& c) {
+    const TextVertex a{x0, y0, 0, u0, v0, c.r, c.g, c.b, c.a}, b{x1, y0, 0, u1, v0, c.r, c.g, c.b, c.a};
+    const TextVertex d{x1, y1, 0, u1, v1, c.r, c.g, c.b, c.a}, e{x0, y1, 0, u0, v1, c.r, c.g, c.b, c.a};
+    out.insert(out.end(), {a, b, d, a, d, e});
+}
+
+void appendGlyphs(std::vector<TextVertex>& out, const std::string& text, float x, float y, const ofColor& color) {
     layout(text, [&](int c, int column, int line) {
         if (c == ' ') return;
         const int g = c - kBitmapGlyphFirst;
         const float x0 = x + static_cast<float>(column * kBitmapCharWidth + kGlyphLeft);
         const float y0 = y + static_cast<float>(line * kBitmapLineHeight - kGlyphAboveBase);
-        const float x1 = x0 + kBitmapGlyphWidth, y1 = y0 + kBitmapGlyphRows;
         const float u0 = static_cast<float>((g % kCellsPerTextureRow) * kTexCellW) / kTexWidth;
         const float v0 = static_cast<float>((g / kCellsPerTextureRow) * kTexCellH) / kTexHeight;
-        const float u1 = u0 + static_cast<float>(kBitmapGlyphWidth) / kTexWidth;
-        const float v1 = v0 + static_cast<float>(kBitmapGlyphRows) / kTexHeight;
-        xyz.insert(xyz.end(), {x0, y0, 0, x1, y0, 0, x1, y1, 0, x0, y0, 0, x1, y1, 0, x0, y1, 0});
-        uv.insert(uv.end(), {u0, v0, u1, v0, u1, v1, u0, v0, u1, v1, u0, v1});
+        appendQuad(out, x0, y0, x0 + kBitmapGlyphWidth, y0 + kBitmapGlyphRows, u0, v0,
+                   u0 + static_cast<float>(kBitmapGlyphWidth) / kTexWidth,
+                   v0 + static_cast<float>(kBitmapGlyphRows) / kTexHeight, color);
     });
-    if (xyz.empty()) return;
+}
 
+// A filled box in one colour, drawn with the glyphs: it samples the texture's one solid texel.
+void appendBox(std::vector<TextVertex>& out, float x, float y, float w, float h, const ofColor& color) {
+    const float u = (kTexWidth - 0.5f) / kTexWidth, v = (kTexHeight - 0.5f) / kTexHeight;
+    appendQuad(out, x, y, x + w, y + h, u, v, u, v, color);
+}
+
+// One draw call for all of them, in their order, each corner in its own colour.
+void drawTextVertices(const std::vector<TextVertex>& vertices) {
+    if (vertices.empty()) return;
     glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT);
     glDisable(GL_LIGHTING);
     glEnable(GL_TEXTURE_2D);
@@ -112,16 +132,50 @@ void ofDrawBitmapString(const std::string& text, float x, float y) {
     // Only lit texels are drawn, with or without blending.
     glEnable(GL_ALPHA_TEST);
     glAlphaFunc(GL_GREATER, 0.0f);
-    ofGL::applyStyleColor();
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, xyz.data());
-    glTexCoordPointer(2, GL_FLOAT, 0, uv.data());
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(xyz.size() / 3));
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(3, GL_FLOAT, sizeof(TextVertex), &vertices[0].x);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(TextVertex), &vertices[0].u);
+    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(TextVertex), &vertices[0].r);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+    glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
     glPopAttrib();
+    // Drawing with a colour array leaves GL's current colour undefined.
+    ofGL::applyStyleColor();
+}
+
+}  // namespace
+
+void ofDrawBitmapString(const std::string& text, const ofVec3f& p) { ofDrawBitmapString(text, p.x, p.y); }
+
+void ofDrawBitmapString(const std::string& text, float x, float y) {
+    if (!ofGL::hasContext() || text.empty()) return;
+    const ofColor color = ofGetStyle().color;
+    if (batch.open) {
+        appendGlyphs(batch.vertices, text, x, y, color);
+        return;
+    }
+    // Two triangles a character, built in one reused array (overlays draw text every frame).
+    static std::vector<TextVertex> vertices;
+    vertices.clear();
+    appendGlyphs(vertices, text, x, y, color);
+    drawTextVertices(vertices);
+}
+
+void ofBeginBitmapStringBatch() {
+    batch.open = true;
+    batch.vertices.clear();
+}
+
+void ofEndBitmapStringBatch() {
+    if (!batch.open) return;
+    batch.open = false;
+    if (ofGL::hasContext()) drawTextVertices(batch.vertices);
+    batch.vertices.clear();
 }
 
 ofRectangle ofGetBitmapStringBoundingBox(const std::string& text, float x, float y) {
@@ -140,6 +194,12 @@ void ofDrawBitmapStringHighlight(const std::string& text, const ofVec3f& p, cons
 void ofDrawBitmapStringHighlight(const std::string& text, float x, float y, const ofColor& background, const ofColor& foreground) {
     if (text.empty()) return;
     const ofRectangle cells = ofGetBitmapStringBoundingBox(text, x, y);
+    if (batch.open) {
+        if (!ofGL::hasContext()) return;
+        appendBox(batch.vertices, cells.x - 3, cells.y - 1, cells.width + 5, cells.height + 4, background);
+        appendGlyphs(batch.vertices, text, x, y, foreground);
+        return;
+    }
     ofPushStyle();
     ofSetRectMode(OF_RECTMODE_CORNER);
     ofFill();

@@ -62,7 +62,42 @@ GLUtesselator* tessellator() {
     return tess;
 }
 
+// The area between a graph and a horizontal base line, as plots give it: a first and a last point on the
+// base line straight below (or above) their neighbours, and between them points whose x never falls and
+// that all lie on one side of the base line, in one plane z. Such an outline is a simple polygon whose
+// vertical strips are its triangles, so it needs no tessellator: the same pixels in one cheap draw.
+bool isAreaUnderGraph(const std::vector<ofVec3f>& points) {
+    const std::size_t n = points.size();
+    if (n < 4) return false;
+    const ofVec3f& first = points.front();
+    const ofVec3f& last = points.back();
+    const float base = first.y;
+    if (last.y != base || points[1].x != first.x || points[n - 2].x != last.x) return false;
+    bool above = false, below = false;
+    for (std::size_t i = 1; i + 1 < n; ++i) {
+        const ofVec3f& p = points[i];
+        if (p.z != first.z || (i > 1 && p.x < points[i - 1].x)) return false;
+        above = above || p.y < base;
+        below = below || p.y > base;
+    }
+    return !(above && below) && last.z == first.z;
+}
+
+void fillAreaUnderGraph(const std::vector<ofVec3f>& points) {
+    const float base = points.front().y, z = points.front().z;
+    std::vector<float> strip;
+    strip.reserve((points.size() - 2) * 6);
+    for (std::size_t i = 1; i + 1 < points.size(); ++i) {
+        strip.insert(strip.end(), {points[i].x, points[i].y, z, points[i].x, base, z});
+    }
+    ofGL::drawPositions(GL_TRIANGLE_STRIP, strip.data(), static_cast<int>(strip.size() / 3));
+}
+
 void fillPolygon(const std::vector<ofVec3f>& points) {
+    if (isAreaUnderGraph(points)) {
+        fillAreaUnderGraph(points);
+        return;
+    }
     GLUtesselator* tess = tessellator();
     if (!tess) {
         ofLogError("ofGraphics") << "ofEndShape(): no polygon tessellator";

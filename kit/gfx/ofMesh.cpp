@@ -72,6 +72,15 @@ void ofMesh::setIndex(std::size_t i, ofIndexType index) {
     gpu.indices.validCount = std::min(gpu.indices.validCount, i);
 }
 
+void ofMesh::reserve(std::size_t numVertices, std::size_t numIndices) {
+    vertices.reserve(numVertices);
+    colors.reserve(numVertices);
+    indices.reserve(numIndices);
+    gpu.vertices.reservedBytes = std::max(gpu.vertices.reservedBytes, numVertices * sizeof(ofVec3f));
+    gpu.colors.reservedBytes = std::max(gpu.colors.reservedBytes, numVertices * sizeof(ofFloatColor));
+    gpu.indices.reservedBytes = std::max(gpu.indices.reservedBytes, numIndices * sizeof(ofIndexType));
+}
+
 void ofMesh::clear() {
     vertices.clear();
     colors.clear();

@@ -40,8 +40,9 @@ bool canCopyOnGpu() { return GLEW_VERSION_3_1 || GLEW_ARB_copy_buffer; }
 }  // namespace
 
 // Brings one GPU buffer in step with its array: appended (or changed) elements go up with one
-// glBufferSubData. When the buffer is too small it is replaced by one of twice the size, and the part
-// already on the GPU is copied across on the GPU, so growth never re-sends what was sent before.
+// glBufferSubData. When the buffer is too small it is replaced by one of twice the size (or of the size
+// reserved, if more), and the part already on the GPU is copied across on the GPU, so growth never
+// re-sends what was sent before.
 template <typename T, typename GpuArray>
 static void syncArray(std::size_t& uploaded, GLenum target, const std::vector<T>& data, GpuArray& gpuArray) {
     unsigned int& buffer = gpuArray.buffer;
@@ -53,7 +54,7 @@ static void syncArray(std::size_t& uploaded, GLenum target, const std::vector<T>
     const std::size_t needBytes = count * sizeof(T);
     if (buffer == 0) glGenBuffers(1, &buffer);
     if (needBytes > capacityBytes) {
-        const std::size_t newCapacity = std::max({needBytes, capacityBytes * 2, kMinBufferBytes});
+        const std::size_t newCapacity = std::max({needBytes, capacityBytes * 2, kMinBufferBytes, gpuArray.reservedBytes});
         if (validCount > 0 && canCopyOnGpu()) {
             GLuint grown = 0;
             glGenBuffers(1, &grown);
@@ -85,10 +86,13 @@ void ofMesh::syncGpu() const {
     const unsigned long context = ofGetGLContextId();
     if (gpu.context != context) {
         // Buffers of a context that is gone went with it: start afresh in this one.
-        const std::size_t total = gpu.bytesUploaded;
-        gpu = GpuState{};
-        gpu.bytesUploaded = total;
-        gpu.context = context;
+        GpuState fresh;
+        fresh.bytesUploaded = gpu.bytesUploaded;
+        fresh.context = context;
+        fresh.vertices.reservedBytes = gpu.vertices.reservedBytes;
+        fresh.colors.reservedBytes = gpu.colors.reservedBytes;
+        fresh.indices.reservedBytes = gpu.indices.reservedBytes;
+        gpu = fresh;
     }
     syncArray(gpu.bytesUploaded, GL_ARRAY_BUFFER, vertices, gpu.vertices);
     syncArray(gpu.bytesUploaded, GL_ARRAY_BUFFER, colors, gpu.colors);
@@ -175,7 +179,11 @@ void ofMesh::drawWith(DrawStyle style) const {
     const GLenum mode = glPrimitive(primitiveMode);
     if (!indices.empty()) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indices.buffer);
-        if (drawIndices > 0) glDrawElements(mode, static_cast<GLsizei>(drawIndices), GL_UNSIGNED_INT, nullptr);
+        // The index range spares the driver a scan of the indices for it.
+        const auto last = std::min<ofIndexType>(gpu.highestIndex, static_cast<ofIndexType>(numVertices - 1));
+        if (drawIndices > 0) {
+            glDrawRangeElements(mode, 0, last, static_cast<GLsizei>(drawIndices), GL_UNSIGNED_INT, nullptr);
+        }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     } else {
         glDrawArrays(mode, 0, static_cast<GLsizei>(numVertices));

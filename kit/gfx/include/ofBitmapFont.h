@@ -28,5 +28,13 @@ void ofDrawBitmapStringHighlight(const std::string& text, const ofVec3f& positio
                                  const ofColor& background = ofColor::black,
                                  const ofColor& foreground = ofColor::white);
 
+// Between these two, ofDrawBitmapString and ofDrawBitmapStringHighlight only gather their glyphs and
+// boxes, each in the colour it would have had; the end draws them all in one draw call, in the order they
+// came, so overlapping texts cover each other as before. The matrices, blending and viewport in force at
+// the end apply to all of them: change none of them inside a batch. Highlights in a batch draw their
+// box only where its colour has some alpha.
+void ofBeginBitmapStringBatch();
+void ofEndBitmapStringBatch();
+
 // The area the glyph cells of the text cover when drawn at (x, y).
 ofRectangle ofGetBitmapStringBoundingBox(const std::string& text, float x, float y);

@@ -86,6 +86,11 @@ public:
     bool hasTexCoords() const { return !texCoords.empty(); }
     bool hasIndices() const { return !indices.empty(); }
 
+    // Room for a mesh that will grow to this size: the vertex, colour and index arrays, and from the next
+    // draw their GPU buffers, are sized once, so growing up to it copies nothing. Smaller than the mesh
+    // already is: nothing changes. Growth past it still works (the buffers then double).
+    void reserve(std::size_t numVertices, std::size_t numIndices);
+
     // Empties vertices, colours, normals, texture coordinates and indices (the mode stays).
     void clear();
 
@@ -107,6 +112,7 @@ private:
         unsigned int buffer = 0;
         std::size_t capacityBytes = 0;
         std::size_t validCount = 0;
+        std::size_t reservedBytes = 0;  // the capacity the buffer is made with, at least
     };
     struct GpuState {
         unsigned long context = 0;  // the GL context the buffers belong to (0: none yet)
