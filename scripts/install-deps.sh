@@ -10,7 +10,7 @@ PACKAGES=(
   libglfw3-dev libx11-dev libglew-dev libglu1-mesa-dev libgl1-mesa-dri
   libfreetype-dev libfontconfig-dev fontconfig libimgui-dev libgtk-3-dev fonts-cantarell
   # sound and analysis
-  librtaudio-dev libasound2-dev libfftw3-dev libkissfft-dev
+  librtaudio-dev libasound2-dev libpulse-dev libfftw3-dev libkissfft-dev
   # settings file
   libpugixml-dev
   libxml2-dev  # the reference parser in the settings fuzzer

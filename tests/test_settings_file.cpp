@@ -22,7 +22,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kDomError = "[error  ] ofXml: loadFromBuffer(): DOM ERROR\n";
+// The error line of a file that could not be read as XML, with the reason on it.
+std::string domError(const std::string& reason) {
+    return "[error  ] ofXml: loadFromBuffer(): DOM ERROR: " + reason + "\n";
+}
+std::string noFile(const std::string& path) { return domError("no file \"" + path + "\""); }
 const std::string kEmptyDocument = "[warning] ofXml: setTo(): empty document\n";
 
 std::string invalidPath(const std::string& name) {
@@ -118,7 +122,7 @@ TEST_F(SettingsFile, FreshSaveCreatesTheFolderAndWritesTheDefaultFile) {
     const std::string inNewFolder = temp.path("fresh/data/settings.xml");
     LogCapture cap;
     ASSERT_TRUE(ofxGuiSaveToFile(params.panel, inNewFolder));
-    EXPECT_EQ(cap.stderrText(), kDomError);  // the read step found no file
+    EXPECT_EQ(cap.stderrText(), noFile(inNewFolder));  // the read step found no file
     EXPECT_EQ(cap.stdoutText(), "");
     EXPECT_EQ(readBytes(inNewFolder), kDefaultFile);
     EXPECT_TRUE(xmllintAccepts(inNewFolder));
@@ -354,36 +358,45 @@ TEST_F(SettingsFile, ElementNamesMustMatchTheEscapedNamesExactly) {
 }
 
 TEST_F(SettingsFile, NoFileOrABrokenOneLeavesEveryValueAlone) {
-    const std::vector<std::pair<const char*, std::string>> broken = {
-        {"missing", ""},  // not written at all
-        {"empty", ""},
-        {"blank", " \r\n\t\r\n"},
-        {"not XML", "Draw_Bars = 1\r\n"},
-        {"truncated", kDefaultFile.substr(0, kDefaultFile.size() / 2)},
-        {"mismatched tags", replaceAll(kDefaultFile, "</Sound_Params>", "</Sound_Param>")},
-        {"two roots", kDefaultFile + "<Parameters/>\r\n"},
-        {"text after the root", kDefaultFile + "junk\r\n"},
-        {"unknown entity", replaceAll(kDefaultFile, "<Type>Disc", "<Type>&disc;")},
-        {"bare ampersand", replaceAll(kDefaultFile, "<Type>Disc", "<Type>D&c")},
-        {"double dash in a comment", "<!-- a -- b -->\r\n" + kDefaultFile},
-        {"control character", replaceAll(kDefaultFile, "<Type>Disc", "<Type>D\x01")},
-        {"invalid UTF-8", replaceAll(kDefaultFile, "<Type>Disc", "<Type>D\xC3(")},
-        {"NUL byte", replaceAll(kDefaultFile, "<Type>Disc", std::string("<Type>D\0c", 9))},
-        {"attribute twice", replaceAll(kDefaultFile, "<group>", "<group a=\"1\" a=\"2\">")},
-        {"declaration not first", "\r\n<?xml version=\"1.0\"?>" + kDefaultFile},
+    struct Broken {
+        const char* name;
+        std::string text;
+        std::string reason;  // what the error line says
+    };
+    const std::vector<Broken> broken = {
+        {"missing", "", ""},  // not written at all: the error names the file
+        {"empty", "", "the text does not end with a tag"},
+        {"blank", " \r\n\t\r\n", "the text does not end with a tag"},
+        {"not XML", "Draw_Bars = 1\r\n", "the text does not end with a tag"},
+        {"truncated", kDefaultFile.substr(0, kDefaultFile.size() / 2), "the text does not end with a tag"},
+        {"mismatched tags", replaceAll(kDefaultFile, "</Sound_Params>", "</Sound_Param>"),
+          "Start-end tags mismatch at byte 570"},
+        {"two roots", kDefaultFile + "<Parameters/>\r\n", "more than one root element"},
+        {"text after the root", kDefaultFile + "junk\r\n", "the text does not end with a tag"},
+        {"unknown entity", replaceAll(kDefaultFile, "<Type>Disc", "<Type>&disc;"), "undefined entity \"&disc;\""},
+        {"bare ampersand", replaceAll(kDefaultFile, "<Type>Disc", "<Type>D&c"), "\"&\" that starts no reference"},
+        {"double dash in a comment", "<!-- a -- b -->\r\n" + kDefaultFile, "\"--\" inside a comment"},
+        {"control character", replaceAll(kDefaultFile, "<Type>Disc", "<Type>D\x01"),
+          "character XML does not allow at byte 205"},
+        {"invalid UTF-8", replaceAll(kDefaultFile, "<Type>Disc", "<Type>D\xC3("), "invalid UTF-8 at byte 205"},
+        {"NUL byte", replaceAll(kDefaultFile, "<Type>Disc", std::string("<Type>D\0c", 9)),
+          "character XML does not allow at byte 205"},
+        {"attribute twice", replaceAll(kDefaultFile, "<group>", "<group a=\"1\" a=\"2\">"), "attribute given twice"},
+        {"declaration not first", "\r\n<?xml version=\"1.0\"?>" + kDefaultFile,
+          "XML declaration out of place or not for a UTF-8 XML 1.x file"},
     };
     for (const auto& b : broken) {
-        SCOPED_TRACE(b.first);
-        if (std::string(b.first) == "missing") fs::remove(file);
-        else writeBytes(file, b.second);
+        SCOPED_TRACE(b.name);
+        if (std::string(b.name) == "missing") fs::remove(file);
+        else writeBytes(file, b.text);
         PanelParameters loaded;
         setAllChanged(loaded.mesh);
         LogCapture cap;
         EXPECT_FALSE(ofxGuiLoadFromFile(loaded.panel, file));
-        EXPECT_EQ(cap.stderrText(), kDomError);
+        EXPECT_EQ(cap.stderrText(), std::string(b.name) == "missing" ? noFile(file) : domError(b.reason));
         EXPECT_EQ(cap.stdoutText(), kEmptyDocument);
         expectAllChanged(loaded.mesh);
-        if (std::string(b.first) != "missing") {
+        if (std::string(b.name) != "missing") {
             EXPECT_FALSE(xmllintAccepts(file)) << "the reference parser disagrees";
         }
     }
@@ -393,7 +406,7 @@ TEST_F(SettingsFile, SavingOverABrokenFileWritesAFreshOne) {
     writeBytes(file, "<Parameters><group><Max_Volume>5</group>");
     LogCapture cap;
     ASSERT_TRUE(ofxGuiSaveToFile(params.panel, file));
-    EXPECT_EQ(cap.stderrText(), kDomError);
+    EXPECT_EQ(cap.stderrText(), domError("Start-end tags mismatch at byte 34"));
     EXPECT_EQ(readBytes(file), kDefaultFile);
     EXPECT_TRUE(xmllintAccepts(file));
 }
@@ -425,7 +438,7 @@ TEST_F(SettingsFile, AnUnwritablePlaceIsReportedAndChangesNothing) {
     {
         LogCapture cap;
         EXPECT_FALSE(ofxGuiSaveToFile(params.panel, temp.path("blocker/settings.xml")));
-        EXPECT_EQ(cap.stderrText(), kDomError +
+        EXPECT_EQ(cap.stderrText(), noFile(temp.path("blocker/settings.xml")) +
                                         "[error  ] ofDirectory: createDirectory(): couldn't create directory \"" +
                                         temp.path("blocker") + "\": Not a directory\n" +
                                         "[error  ] ofXml: save(): cannot open \"" + temp.path("blocker/settings.xml") +

@@ -9,4 +9,13 @@ unsigned long ofGetGLContextId() { return currentId; }
 
 void ofGLContextMadeCurrent() { currentId = ++lastId; }
 
-void ofGLContextReleased() { currentId = 0; }
+ofEvent<unsigned long>& ofGLContextReleasing() {
+    static ofEvent<unsigned long> releasing;
+    return releasing;
+}
+
+void ofGLContextReleased() {
+    unsigned long going = currentId;
+    if (going != 0) ofGLContextReleasing().notify(going);
+    currentId = 0;
+}

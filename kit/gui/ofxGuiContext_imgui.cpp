@@ -129,6 +129,10 @@ struct ofxGuiContext::Impl {
     bool rendererFailed = false;
     unsigned long fontGeneration = ULONG_MAX;
 
+    // The panel queues its own mouse input and hands ImGui at most one button change per frame: the
+    // Dear ImGui packaged by Debian (1.86) predates the input-queue API of 1.87 (io.AddMouseButtonEvent
+    // and friends), and with the bare io.MouseDown state a click that starts and ends between two frames
+    // would never be seen.
     std::deque<InputEvent> queue;
     bool captured[kButtons] = {};  // buttons pressed over the panel and not yet released
     bool resetInput = false;
@@ -242,6 +246,8 @@ struct ofxGuiContext::Impl {
             releaseRenderer();
             forgetInput();
         }, order));
+        // A window closed outside the run loop takes its context along: the renderer goes first.
+        listeners.push_back(ofGLContextReleasing().newListener([this](unsigned long&) { releaseRenderer(); }));
     }
 
     void forgetInput() {
@@ -310,7 +316,6 @@ struct ofxGuiContext::Impl {
 
     bool ensureRenderer() {
         const unsigned long gl = ofGetGLContextId();
-        if (rendererContext != 0 && rendererContext != gl) abandonRenderer();
         if (rendererContext != 0) return true;
         if (rendererFailed) return false;
         if (!glVersionAtLeast3() || !ImGui_ImplOpenGL3_Init(kGlslVersion)) {
@@ -325,31 +330,14 @@ struct ofxGuiContext::Impl {
         return true;
     }
 
-    // With the renderer's GL context current: deletes its GL objects.
+    // Shuts the renderer down through the back end's own shutdown, which deletes its GL objects: runs
+    // while the context they were made in is current (at exit, when that context is about to go, and
+    // when the panel goes), so the renderer never outlives its context.
     void releaseRenderer() {
-        if (rendererContext == 0) return;
-        if (rendererContext != ofGetGLContextId()) {
-            abandonRenderer();
-            return;
-        }
+        if (rendererContext == 0 || rendererContext != ofGetGLContextId()) return;
         ImGuiContext* previous = ImGui::GetCurrentContext();
         ImGui::SetCurrentContext(imgui);
         ImGui_ImplOpenGL3_Shutdown();
-        ImGui::SetCurrentContext(previous);
-        rendererContext = 0;
-        deviceObjects = false;
-    }
-
-    // The renderer's GL context is gone and its objects with it: forget them without touching OpenGL,
-    // whose names may already belong to objects of another context.
-    void abandonRenderer() {
-        ImGuiContext* previous = ImGui::GetCurrentContext();
-        ImGui::SetCurrentContext(imgui);
-        ImGuiIO& io = ImGui::GetIO();
-        ImGui::MemFree(io.BackendRendererUserData);  // plain data: nothing to destroy but the memory
-        io.BackendRendererUserData = nullptr;
-        io.BackendRendererName = nullptr;
-        io.Fonts->SetTexID(0);
         ImGui::SetCurrentContext(previous);
         rendererContext = 0;
         deviceObjects = false;

@@ -114,17 +114,19 @@ ofXml::ofXml(ofXml&&) noexcept = default;
 ofXml& ofXml::operator=(ofXml&&) noexcept = default;
 
 bool ofXml::load(const std::string& path) {
-    std::string text, error;
-    if (!ofReadFile(ofToDataPath(path), text, error)) ofLogVerbose(kModule) << "load(): " << error;
-    return loadFromBuffer(text);
+    std::string text, readError;
+    const bool read = ofReadFile(ofToDataPath(path), text, readError);
+    // A file that can't be read parses as an empty text; the reason the user is told is the read's.
+    return parse(text, read ? std::string() : readError);
 }
 
-bool ofXml::loadFromBuffer(const std::string& text) {
+bool ofXml::loadFromBuffer(const std::string& text) { return parse(text, std::string()); }
+
+bool ofXml::parse(const std::string& text, const std::string& readError) {
     std::string error;
     if (!ofXmlParse(ofXmlNormalizeLineEnds(text), impl->doc, error)) {
         impl->current = pugi::xml_node();
-        ofLogError(kModule) << "loadFromBuffer(): " << "DOM ERROR";
-        ofLogVerbose(kModule) << "loadFromBuffer(): " << error;
+        ofLogError(kModule) << "loadFromBuffer(): " << "DOM ERROR: " << (readError.empty() ? error : readError);
         return false;
     }
     impl->current = impl->doc.document_element();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ofBaseSoundInput.h"
+#include "ofSoundDefaultSource_pulse.h"
 #include "ofLog.h"
 
 namespace {
@@ -55,10 +56,16 @@ std::unique_ptr<RtAudio> openAnyAudioSystem() {
     return nullptr;
 }
 
-// The default input device, or the first device with an input when the default has none; -1 when no
-// device can record.
-int findInputDevice(RtAudio& audio) {
+// The input device named `wanted`, else the default input device, else the first device with an input;
+// -1 when no device can record.
+int findInputDevice(RtAudio& audio, const std::string& wanted) {
     const unsigned int count = audio.getDeviceCount();
+    if (!wanted.empty()) {
+        for (unsigned int i = 0; i < count; ++i) {
+            RtAudio::DeviceInfo info = audio.getDeviceInfo(i);
+            if (info.probed && info.inputChannels > 0 && info.name == wanted) return static_cast<int>(i);
+        }
+    }
     const unsigned int preferred = audio.getDefaultInputDevice();
     if (preferred < count) {
         RtAudio::DeviceInfo info = audio.getDeviceInfo(preferred);
@@ -261,7 +268,13 @@ OpenAttempt openSession(ofRtAudioStreamState& state, const StreamSettings& setti
     session->inputChannels = settings.nInputChannels;
     std::string problem;
     try {
-        const int device = findInputDevice(*rtAudio);
+        // RtAudio would open PulseAudio's default source by name; the server's answer for this client
+        // also honours what the client picked (see ofSoundDefaultSource_pulse.h).
+        std::string wanted;
+        if (rtAudio->getCurrentApi() == RtAudio::LINUX_PULSE) {
+            wanted = ofPulseDefaultSourceDescription(ofRtAudioSoundStream::closeTimeLimit);
+        }
+        const int device = findInputDevice(*rtAudio, wanted);
         if (device < 0) {
             attempt.failure = "no audio input device found";
             return attempt;

@@ -26,8 +26,8 @@ public:
 
     // Relative file names are taken in the data folder (ofToDataPath).
     // Reads the file (line ends CR LF, CR CR LF or LF) and parses it. A missing, unreadable, empty or
-    // malformed file logs the error "loadFromBuffer(): DOM ERROR" and leaves the document empty, with
-    // no current element. Returns whether the document was read.
+    // malformed file logs the error "loadFromBuffer(): DOM ERROR: " and the reason on one line, and leaves
+    // the document empty, with no current element. Returns whether the document was read.
     bool load(const std::string& path);
     bool loadFromBuffer(const std::string& text);
 
@@ -69,6 +69,9 @@ public:
     void deserialize(ofAbstractParameter& parameter);
 
 private:
+    // Parses text into the document; on failure logs the read error when there is one, else the parser's.
+    bool parse(const std::string& text, const std::string& readError);
+
     struct Impl;
     std::unique_ptr<Impl> impl;
 };
