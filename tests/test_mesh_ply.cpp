@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -242,4 +244,79 @@ TEST_F(PlyFile, AFailedSaveKeepsTheOldFile) {
     EXPECT_EQ(errors.rfind("[error  ] ofMesh: save(): couldn't write \"" + target + "\": ", 0), 0u) << errors;
     EXPECT_EQ(slurp(target), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(inData("")), fs::directory_iterator()), 1);
+}
+
+namespace {
+// C's text of a float as the file holds it: %g, the exponent widened to three digits.
+std::string cGeneral(float value) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%g", static_cast<double>(value));
+    std::string s = buf;
+    const auto e = s.find('e');
+    if (e != std::string::npos && s.size() - (e + 2) < 3) s.insert(e + 2, 3 - (s.size() - (e + 2)), '0');
+    return s;
+}
+}  // namespace
+
+// A file of several megabytes, every field in use, written out through the streaming writer, is the very
+// text that C's own formatting gives line by line: floats at every boundary of their form and rounding
+// (denormals, 1e-5 and 1e+5 with their neighbours, negative zero, the largest floats, ties at six digits),
+// and random bit patterns of every exponent.
+TEST_F(PlyFile, StreamedFileIsCsTextToTheByte) {
+    std::vector<float> values = {
+        0.0f, -0.0f, 1.4e-45f, 1.17549e-38f, 1.1754942e-38f, -1.4e-45f, 1e-5f, std::nextafter(1e-5f, 0.0f),
+        std::nextafter(1e-5f, 1.0f), 1e-4f, std::nextafter(1e-4f, 0.0f), 9.999995e-5f, 1e5f, 99999.95f,
+        99999.94f, 999999.4f, 999999.5f, std::nextafter(1e6f, 0.0f), 1e6f, 1510000.0f, 123456.5f, 1234565.0f,
+        -8.742278e-8f, 3.4028235e38f, -3.4028235e38f, 0.1f, -12.5f, 700.0f, 1.0f / 3,
+    };
+    unsigned state = 20261214;
+    while (values.size() < 3 * 40000) {
+        state = state * 1664525u + 1013904223u;
+        float f;
+        std::memcpy(&f, &state, sizeof f);
+        if (std::isfinite(f)) values.push_back(f);
+    }
+    ofMesh m;
+    std::string expected;
+    const std::size_t n = values.size() / 3;
+    for (std::size_t i = 0; i < n; ++i) {
+        const ofVec3f v(values[3 * i], values[3 * i + 1], values[3 * i + 2]);
+        m.addVertex(v);
+        m.addColor(byteColor(int(i % 256), int(i * 7 % 256), int(255 - i % 256)));
+        m.addNormal(ofVec3f(v.z, v.x, v.y));
+        m.addTexCoord(ofVec2f(v.y, v.z));
+    }
+    for (std::size_t i = 0; i + 2 < n; i += 3) m.addTriangle(ofIndexType(i + 2), ofIndexType(i), ofIndexType(i + 1));
+
+    expected = "ply\nformat ascii 1.0\nelement vertex " + std::to_string(n) +
+               "\nproperty float x\nproperty float y\nproperty float z\nproperty uchar red\nproperty uchar green\n"
+               "property uchar blue\nproperty uchar alpha\nproperty float u\nproperty float v\nproperty float nx\n"
+               "property float ny\nproperty float nz\nelement face " + std::to_string(m.getNumIndices() / 3) +
+               "\nproperty list uchar int vertex_indices\nend_header\n";
+    for (std::size_t i = 0; i < n; ++i) {
+        const ofVec3f& v = m.getVertex(i);
+        const ofColor c(m.getColor(i));
+        expected += cGeneral(v.x) + " " + cGeneral(v.y) + " " + cGeneral(v.z);
+        for (int channel : {int(c.r), int(c.g), int(c.b), int(c.a)}) expected += " " + std::to_string(channel);
+        expected += " " + cGeneral(v.y) + " " + cGeneral(v.z) + " " + cGeneral(v.z) + " " + cGeneral(v.x) + " " +
+                    cGeneral(v.y) + "\n";
+    }
+    for (std::size_t f = 0; f < m.getNumIndices() / 3; ++f) {
+        expected += "3 " + std::to_string(m.getIndex(3 * f)) + " " + std::to_string(m.getIndex(3 * f + 1)) + " " +
+                    std::to_string(m.getIndex(3 * f + 2)) + "\n";
+    }
+    ASSERT_GT(expected.size(), 4u << 20) << "the file should span many of the writer's buffers";
+
+    const std::string path = inData("streamed.ply");
+    ASSERT_TRUE(m.save("streamed.ply"));
+    const std::string written = slurp(path);
+    ASSERT_EQ(written.size(), expected.size());
+    // Compared line by line first, so a difference names its line.
+    std::istringstream got(written), want(expected);
+    std::string a, b;
+    for (int line = 1; std::getline(want, b); ++line) {
+        std::getline(got, a);
+        ASSERT_EQ(a, b) << "line " << line;
+    }
+    EXPECT_TRUE(written == expected);
 }

@@ -2,9 +2,39 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
 
 #include "ofToString.h"
+
+namespace {
+// The form as C writes it: %g of the value, the exponent then widened to three digits.
+std::string printfGeneral(float value) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%g", static_cast<double>(value));
+    std::string s = buf;
+    const auto e = s.find('e');
+    if (e != std::string::npos && s.size() - (e + 2) < 3) s.insert(e + 2, 3 - (s.size() - (e + 2)), '0');
+    return s;
+}
+
+float fromBits(uint32_t bits) {
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+std::string written(float value) {
+    char buf[OF_FLOAT_TEXT_MAX];
+    return std::string(buf, ofWriteFloatText(buf, value));
+}
+}  // namespace
 
 TEST(ToString, FloatsLikeADefaultStreamWithThreeDigitExponent) {
     struct Case { double v; const char* want; };
@@ -47,4 +77,39 @@ TEST(ToString, FixedPrecision) {
     };
     for (const Case& c : cases) EXPECT_EQ(ofToString(c.v, c.precision), c.want) << c.v;
     EXPECT_EQ(ofToString(60.0f, 2), "60.00");
+}
+
+// Mesh files hold millions of these texts: the writer's own formatting must give C's text to the byte,
+// at every place where the form or the rounding changes.
+TEST(ToString, FloatTextIsCsGeneralFormToTheByte) {
+    const float tricky[] = {
+        0.0f, -0.0f, 1.0f, -1.0f, 0.1f, 1.0f / 3, 2.0f / 3, 700.0f, -12.5f,
+        fromBits(1), fromBits(0x007fffff), FLT_MIN, -fromBits(1),   // denormals and the smallest normal
+        1e-5f, std::nextafter(1e-5f, 0.0f), std::nextafter(1e-5f, 1.0f), 1e-4f, std::nextafter(1e-4f, 0.0f),
+        9.999995e-5f, 0.000099999f,                                  // fixed form from 1e-4, exponent below
+        1e5f, 99999.95f, 999999.4f, 999999.5f, 999999.6f, std::nextafter(1e6f, 0.0f), 1e6f, 1510000.0f,
+        123456.5f, 1234565.0f, 1234575.0f, 8.5e-5f, 2.5e-7f, 0.000123456789f, 123456.7f, -8.742278e-8f,
+        1e38f, FLT_MAX, -FLT_MAX, 3.4e38f, 16777216.0f, 16777217.0f,
+        std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+        std::numeric_limits<float>::quiet_NaN(),
+    };
+    for (float v : tricky) {
+        EXPECT_EQ(written(v), printfGeneral(v)) << printfGeneral(v);
+        EXPECT_EQ(ofToString(v), printfGeneral(v));
+    }
+    // Spot checks of the form itself.
+    EXPECT_EQ(written(-0.0f), "-0");
+    EXPECT_EQ(written(1e-5f), "1e-005");
+    EXPECT_EQ(written(999999.5f), "1e+006");
+    EXPECT_EQ(written(FLT_MAX), "3.40282e+038");
+    EXPECT_EQ(written(fromBits(1)), "1.4013e-045");
+
+    // Every exponent and sign, at random.
+    std::mt19937 random(20261214);
+    for (int i = 0; i < 300000; i++) {
+        const float v = fromBits(static_cast<uint32_t>(random()));
+        const std::string want = printfGeneral(v);
+        ASSERT_EQ(written(v), want) << "bits " << std::hex << random();
+        ASSERT_LE(want.size(), OF_FLOAT_TEXT_MAX);
+    }
 }

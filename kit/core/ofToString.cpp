@@ -1,18 +1,34 @@
 #include "ofToString.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 
 namespace {
-// %g, then the exponent widened to at least three digits.
-std::string formatGeneral(double value) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%g", value);
-    std::string s = buf;
-    const auto e = s.find('e');
-    if (e == std::string::npos || e + 2 > s.size()) return s;
-    std::string digits = s.substr(e + 2);  // after "e+" / "e-"
-    while (digits.size() < 3) digits.insert(digits.begin(), '0');
-    return s.substr(0, e + 2) + digits;
+// %g (to_chars' general form with six significant digits is exactly that, without a locale and
+// without parsing a format), then the exponent widened to at least three digits.
+template <class T>
+char* writeGeneral(char* out, T value) {
+    // Six significant digits take at most 13 characters ("-1.23457e+308"); the widening adds one.
+    char* end = std::to_chars(out, out + OF_FLOAT_TEXT_MAX, value, std::chars_format::general, 6).ptr;
+    char* e = std::find(out, end, 'e');
+    if (e != end) {
+        char* digits = e + 2;  // after "e+" / "e-"
+        const std::ptrdiff_t missing = 3 - (end - digits);
+        if (missing > 0) {
+            std::memmove(digits + missing, digits, static_cast<std::size_t>(end - digits));
+            std::fill(digits, digits + missing, '0');
+            end += missing;
+        }
+    }
+    return end;
+}
+
+template <class T>
+std::string formatGeneral(T value) {
+    char buf[OF_FLOAT_TEXT_MAX];
+    return std::string(buf, writeGeneral(buf, value));
 }
 
 std::string formatFixed(double value, int precision) {
@@ -24,6 +40,8 @@ std::string formatFixed(double value, int precision) {
     return s;
 }
 }  // namespace
+
+char* ofWriteFloatText(char* out, float value) { return writeGeneral(out, value); }
 
 std::string ofToString(float value) { return formatGeneral(value); }
 std::string ofToString(double value) { return formatGeneral(value); }

@@ -6,8 +6,7 @@
 // "end_header". One line per vertex, then one "3 a b c" line per triangle. Floats are written as
 // ofToString writes them, the form the settings file uses too.
 
-#include <cerrno>
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 #include <string>
 
@@ -19,38 +18,61 @@
 
 namespace {
 
-// Output into memory or a FILE*, with the first error remembered, so the writing code stays straight-line.
+// Puts each line together in a small buffer of its own and hands it to the file's sink whole, so a
+// mesh of any size streams out through the sink's buffer and no text of the whole file is ever built.
+// Numbers are formatted in place (std::to_chars; floats as ofToString writes them).
 class PlyOut {
 public:
-    explicit PlyOut(std::string& buffer) : memory(&buffer) {}
-    explicit PlyOut(std::FILE* file) : f(file) {}
+    explicit PlyOut(ofFileSink& sink) : sink(sink) {}
+    ~PlyOut() { flushLine(); }
 
-    void text(const char* s) { put(s, std::strlen(s)); }
-    void text(const std::string& s) { put(s.data(), s.size()); }
-    void endLine() { put("\n", 1); }
-    void blank() { put(" ", 1); }
-
+    void text(const char* s) {
+        const std::size_t n = std::strlen(s);
+        if (n > room()) {
+            flushLine();
+            sink.write(s, n);
+            return;
+        }
+        std::memcpy(end, s, n);
+        end += n;
+    }
+    void endLine() {
+        makeRoom();
+        *end++ = '\n';
+        flushLine();
+    }
+    void blank() {
+        makeRoom();
+        *end++ = ' ';
+    }
     void number(unsigned long long n) {
-        char buf[24];
-        const int len = std::snprintf(buf, sizeof buf, "%llu", n);
-        put(buf, static_cast<std::size_t>(len));
+        makeRoom();
+        end = std::to_chars(end, line + sizeof line, n).ptr;
+    }
+    void number(float value) {
+        makeRoom();
+        end = ofWriteFloatText(end, value);
     }
 
-    void number(float value) { text(ofToString(value)); }
-
-    bool failed() const { return error != 0; }
-    int errorCode() const { return error; }
+    bool failed() const { return sink.failed(); }
 
 private:
-    void put(const char* s, std::size_t n) {
-        if (error != 0) return;
-        if (memory != nullptr) memory->append(s, n);
-        else if (std::fwrite(s, 1, n, f) != n) error = errno != 0 ? errno : EIO;
+    // Every single item above fits in this much.
+    static constexpr std::size_t kItemMax = 32;
+    static_assert(OF_FLOAT_TEXT_MAX <= kItemMax, "a float text must fit");
+
+    std::size_t room() const { return static_cast<std::size_t>(line + sizeof line - end); }
+    void makeRoom() {
+        if (room() < kItemMax) flushLine();
+    }
+    void flushLine() {
+        if (end != line) sink.write(line, static_cast<std::size_t>(end - line));
+        end = line;
     }
 
-    std::string* memory = nullptr;
-    std::FILE* f = nullptr;
-    int error = 0;
+    ofFileSink& sink;
+    char line[256];
+    char* end = line;
 };
 
 void headerLine(PlyOut& out, const char* line) {
@@ -154,11 +176,12 @@ bool ofMesh::save(const std::string& path, bool useBinary) const {
         return false;
     }
     const std::string fullPath = ofToDataPath(path);
-    std::string bytes;
-    PlyOut out(bytes);
-    writePly(out, *this);
     std::string error;
-    if (!ofSaveFile(fullPath, bytes, "ofMesh", error)) {
+    const auto produce = [this](ofFileSink& sink) {
+        PlyOut out(sink);
+        writePly(out, *this);
+    };
+    if (!ofSaveFile(fullPath, produce, "ofMesh", error)) {
         ofLogError("ofMesh") << "save(): couldn't write \"" << fullPath << "\": " << error;
         return false;
     }

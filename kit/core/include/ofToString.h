@@ -5,9 +5,15 @@
 //    (0.00001 -> "1e-005", 1510000 -> "1.51e+006");
 //  - ofToString(value, precision): fixed notation with exactly that many decimals.
 
+#include <cstddef>
 #include <sstream>
 #include <string>
 #include <type_traits>
+
+// The text ofToString(float) gives, written at `out` without making a string, for writers of large
+// files: at most OF_FLOAT_TEXT_MAX characters, no terminator. Returns the end of the text.
+constexpr std::size_t OF_FLOAT_TEXT_MAX = 16;
+char* ofWriteFloatText(char* out, float value);
 
 std::string ofToString(float value);
 std::string ofToString(double value);

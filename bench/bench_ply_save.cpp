@@ -1,0 +1,116 @@
+// Saving the full default mesh as PLY (what the 's' key does once the song is named) against `dd` writing
+// the same bytes with fsync into the same folder, run after run so both see the disk alike. Prints every
+// repetition, then the medians with their spread, the ratio (goal: at most 2x dd), the writer alone (to
+// /dev/null: formatting and buffering, no disk) and the memory the process holds after the saves compared
+// with before them (goal: back where it was).
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SoundMesh.h"
+#include "bench_support.h"
+#include "ofFileUtils.h"
+#include "ofLog.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kFftSize = 16384;
+constexpr int kRepetitions = 7;
+
+// The mesh of a full run at the defaults ("Max Mesh Length" 10000, 32 bands) grown from a loud block.
+std::unique_ptr<SoundMesh> fullMesh() {
+    auto sm = std::make_unique<SoundMesh>();
+    sm->setup();
+    sm->sampleFrameSkip = 1;
+    std::vector<float> block = bench::noise(kFftSize, 0.5f);
+    sm->bandAnalyzer.getEasyFft().audioIn(block.data(), kFftSize, 1, 0, 0);
+    sm->update();
+    sm->reset();
+    for (int i = 0; i < 9999; ++i) sm->update();
+    return sm;
+}
+
+double seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// Resident memory of this process in bytes.
+long residentBytes() {
+    long pages = 0, resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+bool runDd(const std::string& from, const std::string& to) {
+    const std::string in = "if=" + from, out = "of=" + to;
+    const char* argv[] = {"dd", in.c_str(), out.c_str(), "bs=1M", "conv=fsync", "status=none", nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "dd", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return false;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+struct Spread {
+    double median, low, high;
+};
+Spread spreadOf(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return {v[v.size() / 2], v.front(), v.back()};
+}
+
+}  // namespace
+
+int main() {
+    bench::hideAudioDevices();
+    ofSetLogLevel(OF_LOG_WARNING);
+    const auto sm = fullMesh();
+    const ofMesh& mesh = sm->mesh;
+
+    const fs::path folder = fs::path(ofFilePath::getCurrentExeDir()) / "ply-save-bench";
+    fs::create_directories(folder);
+    const std::string saved = (folder / "mesh.ply").string(), copied = (folder / "dd.ply").string();
+
+    const long residentBefore = residentBytes();
+    std::vector<double> save, dd, alone, ratio;
+    std::printf("full mesh: %zu vertices, %zu triangles\n", mesh.getNumVertices(), mesh.getNumIndices() / 3);
+    for (int r = 0; r < kRepetitions; ++r) {
+        auto start = Clock::now();
+        if (!mesh.save(saved)) return 1;
+        save.push_back(seconds(start));
+        start = Clock::now();
+        if (!runDd(saved, copied)) return 1;
+        dd.push_back(seconds(start));
+        start = Clock::now();
+        if (!mesh.save("/dev/null")) return 1;
+        alone.push_back(seconds(start));
+        ratio.push_back(save.back() / dd.back());
+        std::printf("  run %d: save %.3f s, dd %.3f s (%.2fx), writer alone %.3f s\n", r + 1, save.back(), dd.back(),
+                    ratio.back(), alone.back());
+    }
+    const long residentAfter = residentBytes();
+
+    const Spread s = spreadOf(save), d = spreadOf(dd), a = spreadOf(alone), q = spreadOf(ratio);
+    std::printf("file: %.1f MB\n", double(fs::file_size(saved)) / 1e6);
+    std::printf("save:         median %.3f s [%.3f - %.3f]\n", s.median, s.low, s.high);
+    std::printf("dd, fsync:    median %.3f s [%.3f - %.3f]\n", d.median, d.low, d.high);
+    std::printf("save / dd:    median %.2fx [%.2f - %.2f]   goal: at most 2x\n", q.median, q.low, q.high);
+    std::printf("writer alone: median %.3f s [%.3f - %.3f]\n", a.median, a.low, a.high);
+    std::printf("resident memory after %d saves: %+.1f MB against before them   goal: +0\n", 2 * kRepetitions,
+                double(residentAfter - residentBefore) / 1e6);
+    fs::remove_all(folder);
+    return 0;
+}
