@@ -138,7 +138,7 @@ printf '  %6s slices: %s  goal 60\n' 0 "$(fpsOf "$work/empty.steady" 0 0)"
 # Growth until the mesh is full (it then starts again from empty).
 settings 0 >"$work/data/settings.xml"
 start "$work/grow"
-limit=$((SECONDS + 120 + full / 5))
+limit=$((SECONDS + 120 + full / 4))
 grown=0
 while [ $SECONDS -lt $limit ]; do
   sleep 2
@@ -146,7 +146,7 @@ while [ $SECONDS -lt $limit ]; do
   grown=$(awk -v p=$perSlice '/^swap/ {s = int($3 / p + 0.5) + 1; if (s > m) m = s; if ($3 == 0 && m > 10) done = 1}
                               END {print done ? -1 : m + 0}' "$work/grow")
   [ "$grown" -lt 0 ] && break
-  if [ $SECONDS -gt $((limit - full / 5)) ] && [ "$grown" -le 1 ]; then
+  if [ $SECONDS -gt $((limit - full / 4)) ] && [ "$grown" -le 1 ]; then
     echo "the mesh does not grow: is the noise reaching the program?" >&2
     exit 1
   fi
@@ -155,5 +155,9 @@ stop
 for size in 1000 3000; do
   [ "$size" -lt "$full" ] && printf '  %6s slices: %s  goal 60\n' "$size" "$(fpsOf "$work/grow" $((size - 50)) $((size + 50)))"
 done
-printf '  %6s slices: %s  goal 60 (the full mesh)\n' "$full" "$(fpsOf "$work/grow" $((full - 100)) "$full")"
-[ "$grown" -lt 0 ] || echo "  (the mesh reached $grown slices before the time limit)"
+if [ "$grown" -lt 0 ]; then
+  printf '  %6s slices: %s  goal 60 (the full mesh)\n' "$full" "$(fpsOf "$work/grow" $((full - 100)) "$full")"
+else
+  printf '  %6s slices: %s  goal 60 (the largest mesh reached in the time allowed; full is %s)\n' \
+    "$grown" "$(fpsOf "$work/grow" $((grown - 100)) "$grown")" "$full"
+fi
