@@ -7,7 +7,7 @@ PACKAGES=(
   # toolchain
   build-essential cmake pkg-config clang libclang-rt-dev
   # window, OpenGL, fonts, panel, dialog
-  libglfw3-dev libglew-dev libglu1-mesa-dev libgl1-mesa-dri
+  libglfw3-dev libx11-dev libglew-dev libglu1-mesa-dev libgl1-mesa-dri
   libfreetype-dev libfontconfig-dev fontconfig libimgui-dev libgtk-3-dev fonts-cantarell
   # sound and analysis
   librtaudio-dev libasound2-dev libpulse-dev libfftw3-dev libkissfft-dev
@@ -17,7 +17,7 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # headless test machinery: X server, input driver, sound server, independent readers
-  xvfb mesa-utils x11-apps xdotool imagemagick pulseaudio pulseaudio-utils sox libxml2-utils assimp-utils python3
+  xvfb mesa-utils x11-apps x11-utils xdotool imagemagick pulseaudio pulseaudio-utils sox libxml2-utils assimp-utils python3
 )
 
 missing=()

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ply_test_support.h"
+#include "settings_default_file.h"
 
 #ifndef VELLOMAR_PROGRAM
 #error "VELLOMAR_PROGRAM must name the program under test"
@@ -302,4 +303,56 @@ TEST_F(Program, EndsOnEscapeWhileTheSoundServerIsFrozen) {
     const std::string log = slurp(dir + "/program.log");
     EXPECT_NE(log.find("[error  ] ofSoundStream: the sound server did not answer within 1000 ms"), std::string::npos)
         << log;
+}
+
+// The first slice the running program grows, saved before the next: with 32 bands, 36 vertices and 12 faces
+// that are the consecutive triples 3 0 1 2 to 3 33 34 35 (a first slice has no triangles of its own).
+TEST_F(Program, SavesItsFirstGrownSliceAsThirtySixVerticesAndTwelveFaces) {
+    // One slice per 300 frames (a value only the settings file can give), so saves about a second apart
+    // catch the first slice alone; noise, so every band has a level.
+    fs::create_directories(dir + "/data");
+    std::string settings = kDefaultFile;
+    const std::string skip = "<Sample_frame_skip>2<";
+    settings.replace(settings.find(skip), skip.size(), "<Sample_frame_skip>300<");
+    std::ofstream(data("settings.xml"), std::ios::binary) << settings;
+    const plytest::CommandResult noise =
+        run("sox -n -r 48000 -c 1 " + shellQuote(dir + "/noise.wav") + " synth 60 whitenoise vol 0.5");
+    ASSERT_EQ(noise.exitCode, 0) << noise.output;
+
+    Child program({dir + "/vellomar"}, dir + "/program.log");
+    Child player({"paplay", dir + "/noise.wav"}, dir + "/paplay.log");
+    const plytest::CommandResult found =
+        run("timeout 60 xdotool search --sync --onlyvisible --name '^Vellomar - ' | head -1");
+    window = found.output.substr(0, found.output.find('\n'));
+    ASSERT_FALSE(window.empty()) << found.output;
+
+    std::string file;
+    plytest::ParsedPly ply;
+    for (int attempt = 0; attempt < 40 && ply.vertices.empty(); ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        file = saveMesh("xdotool key Return");
+        ASSERT_FALSE(file.empty());
+        ply = plytest::readWithPython(data(file));
+        ASSERT_TRUE(ply.ok) << ply.error;
+    }
+    ASSERT_FALSE(ply.vertices.empty()) << "no slice grew from the noise";
+    EXPECT_EQ(ply.vertices.size(), 36u);
+    ASSERT_EQ(ply.faces.size(), 12u);
+    for (long f = 0; f < 12; ++f) EXPECT_EQ(ply.faces[size_t(f)], (std::vector<long>{3 * f, 3 * f + 1, 3 * f + 2}));
+
+    // The text itself: the header, then 36 vertex lines, then the face lines, nothing after.
+    std::istringstream text(slurp(data(file)));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    const std::vector<std::string> header = {
+        "ply", "format ascii 1.0", "element vertex 36", "property float x", "property float y", "property float z",
+        "property uchar red", "property uchar green", "property uchar blue", "property uchar alpha",
+        "element face 12", "property list uchar int vertex_indices", "end_header"};
+    ASSERT_EQ(lines.size(), header.size() + 36 + 12);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 13), header);
+    EXPECT_EQ(lines[13 + 36], "3 0 1 2");
+    EXPECT_EQ(lines.back(), "3 33 34 35");
+
+    press("Escape");
+    EXPECT_EQ(program.waitExit(30), 0);
 }

@@ -4,10 +4,14 @@
 
 #include <cstdlib>
 #include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "gl_test_support.h"
+#include "ofAppRunner.h"
 #include "ofSystemDialog.h"
+#include "ofTime.h"
 #include "ply_test_support.h"
 
 namespace {
@@ -53,6 +57,40 @@ TEST(SongNameDialog, AnswersAsTheUserLeavesIt) {
 }
 
 // Without a display there is no box: the default answer comes back and the log says why.
+// While the box is shown the program's window is disabled: the box stays above it (transient for it) and a
+// key pressed in the window meanwhile is dropped, not acted on once the box has closed.
+TEST(SongNameDialog, TheProgramsWindowTakesNoInputWhileTheBoxIsShown) {
+    const std::string title = "Vellomar modal probe";
+    std::vector<int> keys;
+    std::string answer;
+    plytest::CommandResult user;
+    ofSetupOpenGL(320, 240, OF_WINDOW);
+    auto app = std::make_shared<ScriptedApp>();
+    app->onSetup = [&] { ofSetWindowTitle(title); };
+    app->onKeyPressed = [&](int key) { keys.push_back(key); };
+    app->onUpdate = [&] {
+        if (ofGetFrameNum() == 2) {
+            std::future<plytest::CommandResult> pressing = std::async(std::launch::async, [&] {
+                return plytest::run(
+                    "W=$(timeout 20 xdotool search --sync --onlyvisible --name '^" + kQuestion +
+                    "$' | head -1) && M=$(xdotool search --name '^" + title +
+                    "$' | head -1) && [ -n \"$W\" ] && [ -n \"$M\" ] && "
+                    "xprop -id $W WM_TRANSIENT_FOR | grep -qi \"$(printf '0x%x' $M)$\" && echo transient; "
+                    "xdotool windowfocus --sync $M key d && sleep 0.3 && "
+                    "xdotool windowfocus --sync $W && xdotool type --delay 20 ok && xdotool key Return");
+            });
+            answer = ofSystemTextBoxDialog(kQuestion, "");
+            user = pressing.get();
+        }
+        if (ofGetFrameNum() == 20) closeWindowAfterThisFrame();
+    };
+    ASSERT_EQ(ofRunApp(app), 0);
+    EXPECT_EQ(user.exitCode, 0) << user.output;
+    EXPECT_NE(user.output.find("transient"), std::string::npos) << user.output;
+    EXPECT_EQ(answer, "ok");
+    EXPECT_EQ(keys, std::vector<int>{}) << "the key pressed in the window while the box was shown was acted on";
+}
+
 TEST(SongNameDialogDeathTest, NoDisplayGivesTheDefaultAnswer) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(

@@ -1,11 +1,15 @@
 #include "ofSystemDialog.h"
 
 #include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
 
 #include <mutex>
 #include <utility>
 
 #include "ofLog.h"
+#include "ofModalWindow.h"
 #include "ofSystemDialogTestHooks.h"
 
 namespace {
@@ -30,6 +34,24 @@ void drainGtkEvents() {
     while (gtk_events_pending()) gtk_main_iteration();
 }
 
+// Makes the box transient for the program's window (an X11 window of another toolkit). Returns the
+// foreign window's handle for the caller to release after the box, or null where this can't be done.
+GdkWindow* makeTransientFor(GtkWidget* dialog, unsigned long nativeParent) {
+#ifdef GDK_WINDOWING_X11
+    GdkDisplay* display = gtk_widget_get_display(dialog);
+    if (nativeParent == 0 || !GDK_IS_X11_DISPLAY(display)) return nullptr;
+    GdkWindow* parent = gdk_x11_window_foreign_new_for_display(display, nativeParent);
+    if (!parent) return nullptr;
+    gtk_widget_realize(dialog);
+    gdk_window_set_transient_for(gtk_widget_get_window(dialog), parent);
+    return parent;
+#else
+    (void)dialog;
+    (void)nativeParent;
+    return nullptr;
+#endif
+}
+
 std::string runTextBox(const std::string& question, const std::string& text) {
     GtkWidget* dialog = gtk_dialog_new_with_buttons(question.c_str(), nullptr, GTK_DIALOG_MODAL, "_Cancel",
                                                     GTK_RESPONSE_CANCEL, "_OK", GTK_RESPONSE_OK, nullptr);
@@ -49,12 +71,19 @@ std::string runTextBox(const std::string& question, const std::string& text) {
     gtk_entry_set_width_chars(GTK_ENTRY(entry), 40);
     gtk_box_pack_start(GTK_BOX(content), label, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(content), entry, FALSE, FALSE, 0);
+    // The program's window is disabled while the box is shown: the box stays above it (transient for it,
+    // where the window system has such a thing) and what is typed or clicked into it is dropped.
+    const ofModalWindowHooks window = ofGetModalWindowHooks();
+    GdkWindow* parent = makeTransientFor(dialog, window.nativeWindow ? window.nativeWindow() : 0);
+    if (window.setInputEnabled) window.setInputEnabled(false);
     gtk_widget_show_all(dialog);
 
     const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
     std::string answer = response == GTK_RESPONSE_OK ? gtk_entry_get_text(GTK_ENTRY(entry)) : text;
     gtk_widget_destroy(dialog);
+    if (parent) g_object_unref(parent);
     drainGtkEvents();  // lets the box disappear from the screen now, not at the next dialog
+    if (window.setInputEnabled) window.setInputEnabled(true);
     return answer;
 }
 

@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3native.h>
 
 #include <map>
 #include <string>
@@ -11,6 +13,7 @@
 #include "ofGLContext.h"
 #include "ofGraphics.h"
 #include "ofLog.h"
+#include "ofModalWindow.h"
 
 namespace {
 
@@ -30,6 +33,8 @@ struct WindowState {
     // The pointer as the motion events so far left it. Asking GLFW instead would query the pointer's
     // position now, which is wrong for events still in the queue behind later motion.
     double cursorX = 0, cursorY = 0;
+    // Off while a modal box is shown: key, button, wheel and drop events are dropped, not delivered later.
+    bool inputEnabled = true;
 };
 WindowState state;
 
@@ -81,6 +86,7 @@ int mouseButton(int glfwButton) {
 }
 
 void onKey(GLFWwindow* window, int key, int scancode, int action, int /*mods*/) {
+    if (!state.inputEnabled) return;
     const int special = specialKeyCode(key);
     if (action == GLFW_RELEASE) {
         if (special) {
@@ -107,6 +113,7 @@ void onKey(GLFWwindow* window, int key, int scancode, int action, int /*mods*/) 
 }
 
 void onChar(GLFWwindow* /*window*/, unsigned int codepoint) {
+    if (!state.inputEnabled) return;
     if (state.pendingScancode >= 0) state.typedByScancode[state.pendingScancode] = codepoint;
     const bool repeat = state.pendingRepeat;
     state.pendingScancode = -1;
@@ -117,6 +124,7 @@ void onChar(GLFWwindow* /*window*/, unsigned int codepoint) {
 void onCursorPos(GLFWwindow* /*window*/, double x, double y) {
     state.cursorX = x;
     state.cursorY = y;
+    if (!state.inputEnabled) return;
     if (state.buttonHeld >= 0) {
         ofNotify::mouseDragged(static_cast<float>(x), static_cast<float>(y), state.buttonHeld);
     } else {
@@ -125,6 +133,7 @@ void onCursorPos(GLFWwindow* /*window*/, double x, double y) {
 }
 
 void onMouseButton(GLFWwindow* /*window*/, int glfwButton, int action, int /*mods*/) {
+    if (!state.inputEnabled) return;
     const double x = state.cursorX, y = state.cursorY;
     const int button = mouseButton(glfwButton);
     if (action == GLFW_PRESS) {
@@ -141,6 +150,7 @@ void onMouseButton(GLFWwindow* /*window*/, int glfwButton, int action, int /*mod
 }
 
 void onScroll(GLFWwindow* /*window*/, double dx, double dy) {
+    if (!state.inputEnabled) return;
     ofNotify::mouseScrolled(static_cast<float>(state.cursorX), static_cast<float>(state.cursorY), static_cast<float>(dx),
                             static_cast<float>(dy));
 }
@@ -154,6 +164,7 @@ void onWindowSize(GLFWwindow* /*window*/, int width, int height) {
 void onCursorEnter(GLFWwindow* /*window*/, int entered) { ofNotify::windowEntered(entered ? 1 : 0); }
 
 void onDrop(GLFWwindow* /*window*/, int count, const char** paths) {
+    if (!state.inputEnabled) return;
     ofDragInfo info;
     for (int i = 0; i < count; ++i) info.files.emplace_back(paths[i]);
     info.position = ofVec3f(static_cast<float>(state.cursorX), static_cast<float>(state.cursorY), 0);
@@ -169,6 +180,21 @@ void installCallbacks(GLFWwindow* w) {
     glfwSetWindowSizeCallback(w, onWindowSize);
     glfwSetCursorEnterCallback(w, onCursorEnter);
     glfwSetDropCallback(w, onDrop);
+}
+
+unsigned long nativeWindow() {
+    if (!state.window) return 0;
+    const Window id = glfwGetX11Window(state.window);  // None (0) when GLFW runs on no X11 display
+    return static_cast<unsigned long>(id);
+}
+
+// Turning input back on first takes in, and drops, whatever reached the window meanwhile.
+void setInputEnabled(bool enabled) {
+    if (enabled && !state.inputEnabled && state.window) {
+        if (Display* display = glfwGetX11Display()) XSync(display, False);  // every event sent so far is here
+        glfwPollEvents();
+    }
+    state.inputEnabled = enabled;
 }
 
 }  // namespace
@@ -225,6 +251,8 @@ bool open(int width, int height, int mode) {
     glfwSwapInterval(state.verticalSync ? 1 : 0);
     glfwSetInputMode(w, GLFW_CURSOR, state.cursorVisible ? GLFW_CURSOR_NORMAL : GLFW_CURSOR_HIDDEN);
     installCallbacks(w);
+    state.inputEnabled = true;
+    ofSetModalWindowHooks({nativeWindow, setInputEnabled});
     ofGLContextMadeCurrent();
     ofSetStyle(ofGetStyle());  // the new context starts with the kit's current style
     ofLogVerbose("ofAppGLFWWindow") << "OpenGL " << reinterpret_cast<const char*>(glGetString(GL_VERSION)) << ", "
@@ -234,6 +262,7 @@ bool open(int width, int height, int mode) {
 
 void close() {
     if (!state.window) return;
+    ofSetModalWindowHooks({});
     ofGLContextReleased();
     glfwDestroyWindow(state.window);
     glfwTerminate();
