@@ -86,16 +86,23 @@ void ofxEasyFft::update() {
 }
 
 // When the stream stops delivering (the sound server went away) the last window captured would otherwise be
-// analysed again every frame. From the loss on the hand-over buffer holds silence; when capture resumes by
-// itself the audio thread starts the window afresh, so nothing from before the loss comes back.
+// analysed again every frame. While the input is lost the hand-over buffer is cleared every frame, so a block
+// that was still on its way when the stream stopped cannot bring the old sound back. At the loss and again at
+// the resume the audio thread is told to start the window afresh, so nothing from before the loss returns.
 void ofxEasyFft::holdSilenceWhileInputLost() {
     const bool running = stream.isRunning();
     if (captureRunning && !running) {
-        windowRestart.store(true);  // before the hand-over is cleared: a resumed block then finds it set
+        inputLost = true;
+        windowRestart.store(true);
+    } else if (!captureRunning && running && inputLost) {
+        inputLost = false;
+        windowRestart.store(true);
+    }
+    captureRunning = running;
+    if (inputLost) {
         std::lock_guard<std::mutex> lock(soundMutex);
         std::fill(audioMiddle.begin(), audioMiddle.end(), 0.0f);
     }
-    captureRunning = running;
 }
 
 std::vector<float>& ofxEasyFft::getBins() { return bins; }

@@ -63,6 +63,7 @@ private:
 
     std::atomic<bool> useNormalization{true};
     bool captureRunning = false;           // main thread: the stream ran at the last look
+    bool inputLost = false;                // main thread: the stream stopped by itself and has not resumed
     std::atomic<bool> windowRestart{false};  // set by the main thread after a loss, taken by the audio thread
     std::mutex soundMutex;  // guards audioMiddle only
 

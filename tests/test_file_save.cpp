@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -294,4 +295,29 @@ TEST(FileSave, AFolderThatTakesNoNewFilesIsWrittenInPlaceWithAWarning) {
     EXPECT_EQ(inodeOf(settings), settingsInode);
     EXPECT_EQ(inodeOf(meshFile), meshInode);
     EXPECT_EQ(entriesOf(data), (std::vector<std::string>{"settings.xml", "song.ply"}));
+}
+
+// A disk with no room for another file is no folder that refuses new entries: writing in place there would
+// truncate the old file before a write that is likely to fail as well. The save fails and the old file
+// stays whole. The full disk is a small file system of the test's own, with no free inodes left.
+TEST(FileSave, ADiskWithNoRoomForATemporaryFileKeepsTheOldFile) {
+    TempFolder temp;
+    const fs::path disk = temp.root / "disk";
+    fs::create_directory(disk);
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=1m,nr_inodes=3") != 0) {
+        GTEST_SKIP() << "can't mount a small file system to fill: " << std::strerror(errno);
+    }
+    const std::string target = (disk / "settings.xml").string();
+    writeBytes(target, "old settings");
+    writeBytes((disk / "filler").string(), "x");  // the root, the target and this: no inode left
+    std::string error;
+    const bool saved = saveText(target, "new settings", error);
+    const std::string content = readBytes(target);
+    const std::vector<std::string> entries = entriesOf(disk);
+    ::umount(disk.c_str());
+
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(error, "cannot create a temporary file beside \"" + target + "\": No space left on device");
+    EXPECT_EQ(content, "old settings");
+    EXPECT_EQ(entries, (std::vector<std::string>{"filler", "settings.xml"}));
 }

@@ -177,6 +177,12 @@ bool ofSaveFile(const std::string& path, const ofFileProducer& produce, const st
     const int fd = ::mkostemp(&temp[0], O_CLOEXEC);
     if (fd < 0) {
         const int err = errno;
+        // Only a folder that refuses new entries is worked around. On a full disk or quota the old file
+        // would be truncated before a write that is likely to fail too: keep it and report instead.
+        if (exists && err != EACCES && err != EPERM) {
+            error = systemError("cannot create a temporary file beside \"" + target + "\"", err);
+            return false;
+        }
         ofLogWarning(module) << "save(): couldn't create a temporary file in \"" << (folder.empty() ? "." : folder)
                              << "\" (" << std::strerror(err) << "), so \"" << target
                              << "\" is written in place: this save is not atomic";
