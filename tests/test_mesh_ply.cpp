@@ -18,6 +18,7 @@
 #include "ofFileUtils.h"
 #include "ofMesh.h"
 #include "ply_test_support.h"
+#include "printf_float_text.h"
 #include "temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -246,18 +247,6 @@ TEST_F(PlyFile, AFailedSaveKeepsTheOldFile) {
     EXPECT_EQ(std::distance(fs::directory_iterator(inData("")), fs::directory_iterator()), 1);
 }
 
-namespace {
-// C's text of a float as the file holds it: %g, the exponent widened to three digits.
-std::string cGeneral(float value) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%g", static_cast<double>(value));
-    std::string s = buf;
-    const auto e = s.find('e');
-    if (e != std::string::npos && s.size() - (e + 2) < 3) s.insert(e + 2, 3 - (s.size() - (e + 2)), '0');
-    return s;
-}
-}  // namespace
-
 // A file of several megabytes, every field in use, written out through the streaming writer, is the very
 // text that C's own formatting gives line by line: floats at every boundary of their form and rounding
 // (denormals, 1e-5 and 1e+5 with their neighbours, negative zero, the largest floats, ties at six digits),
@@ -296,10 +285,10 @@ TEST_F(PlyFile, StreamedFileIsCsTextToTheByte) {
     for (std::size_t i = 0; i < n; ++i) {
         const ofVec3f& v = m.getVertex(i);
         const ofColor c(m.getColor(i));
-        expected += cGeneral(v.x) + " " + cGeneral(v.y) + " " + cGeneral(v.z);
+        expected += printfFloatText(v.x) + " " + printfFloatText(v.y) + " " + printfFloatText(v.z);
         for (int channel : {int(c.r), int(c.g), int(c.b), int(c.a)}) expected += " " + std::to_string(channel);
-        expected += " " + cGeneral(v.y) + " " + cGeneral(v.z) + " " + cGeneral(v.z) + " " + cGeneral(v.x) + " " +
-                    cGeneral(v.y) + "\n";
+        expected += " " + printfFloatText(v.y) + " " + printfFloatText(v.z) + " " + printfFloatText(v.z) + " " + printfFloatText(v.x) + " " +
+                    printfFloatText(v.y) + "\n";
     }
     for (std::size_t f = 0; f < m.getNumIndices() / 3; ++f) {
         expected += "3 " + std::to_string(m.getIndex(3 * f)) + " " + std::to_string(m.getIndex(3 * f + 1)) + " " +

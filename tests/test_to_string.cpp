@@ -12,18 +12,9 @@
 #include <string>
 
 #include "ofToString.h"
+#include "printf_float_text.h"
 
 namespace {
-// The form as C writes it: %g of the value, the exponent then widened to three digits.
-std::string printfGeneral(float value) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%g", static_cast<double>(value));
-    std::string s = buf;
-    const auto e = s.find('e');
-    if (e != std::string::npos && s.size() - (e + 2) < 3) s.insert(e + 2, 3 - (s.size() - (e + 2)), '0');
-    return s;
-}
-
 float fromBits(uint32_t bits) {
     float f;
     std::memcpy(&f, &bits, sizeof f);
@@ -94,8 +85,8 @@ TEST(ToString, FloatTextIsCsGeneralFormToTheByte) {
         std::numeric_limits<float>::quiet_NaN(),
     };
     for (float v : tricky) {
-        EXPECT_EQ(written(v), printfGeneral(v)) << printfGeneral(v);
-        EXPECT_EQ(ofToString(v), printfGeneral(v));
+        EXPECT_EQ(written(v), printfFloatText(v)) << printfFloatText(v);
+        EXPECT_EQ(ofToString(v), printfFloatText(v));
     }
     // Spot checks of the form itself.
     EXPECT_EQ(written(-0.0f), "-0");
@@ -108,7 +99,7 @@ TEST(ToString, FloatTextIsCsGeneralFormToTheByte) {
     std::mt19937 random(20261214);
     for (int i = 0; i < 300000; i++) {
         const float v = fromBits(static_cast<uint32_t>(random()));
-        const std::string want = printfGeneral(v);
+        const std::string want = printfFloatText(v);
         ASSERT_EQ(written(v), want) << "bits " << std::hex << random();
         ASSERT_LE(want.size(), OF_FLOAT_TEXT_MAX);
     }

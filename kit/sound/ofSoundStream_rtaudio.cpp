@@ -340,17 +340,15 @@ void watch(const std::shared_ptr<ofRtAudioStreamState> state) {
             const StreamSettings settings = state->settings;
             lock.unlock();
             OpenAttempt attempt = openSession(*state, settings);  // quiet: failing is expected until it's back
+            // Logged before the stream says it runs again, as the loss is logged before it says it stopped.
+            if (attempt.session) {
+                ofLogNotice(kModule) << "audio input back: capturing from \"" << attempt.session->deviceName << "\"";
+            }
             lock.lock();
             if (!attempt.session) continue;
-            if (!state->quit) {
-                lock.unlock();
-                ofLogNotice(kModule) << "audio input back: capturing from \"" << attempt.session->deviceName << "\"";
-                lock.lock();
-            }
-            if (state->quit) {
+            if (state->quit) {  // closed while opening: this stream was never handed out
                 lock.unlock();
                 retire(attempt.session, Clock::now() + ofRtAudioSoundStream::closeTimeLimit);
-                attempt.session.reset();
                 lock.lock();
                 break;
             }
