@@ -4,8 +4,8 @@
 // It owns the band analysis of the audio input, the mesh, the orbit camera that shows it and the
 // parameters of the panel. Every frame update() checks the shape and band count, runs the analysis,
 // hands the panel's sound settings on and grows at most one slice with the builder of the selected shape.
-// The members are public in the kit's manner: the application hands `parameters` to the panel, and the
-// drawing and saving code reads the mesh and the parameters directly.
+// The parameters are public: the application hands `parameters` to the panel and reads the switches its
+// keys flip. The camera, the analysis, the mesh and the growth state are the class's own.
 
 #include <string>
 #include <vector>
@@ -27,45 +27,29 @@ public:
 
     // Starts the analysis (and the audio input), then gives every parameter its label, default and range.
     void setup();
-    void setupParameters();
 
     void setShowDebug(bool value);
     void setPauseMesh(bool value);
     // Sets "Peak Color", "Quiet Color" and "Loud Color" to preset `scheme` (0..5); other numbers change nothing.
     void setColorScheme(int scheme);
 
-    // Growth engine.
+    // One frame of growth (SoundMeshGrowth.cpp), and emptying the mesh to start again.
     void update();
-    void updateShapeType();
-    void growSlice();
-    void addSliceIndices();
     void reset();
-    // Appends the colour of the band vertex just appended at band position k; the height is not used.
-    void addVertexColor(int k, float height);
 
     // Drawing (SoundMeshDraw.cpp): the mesh through `cam`, then the debug overlay while "Show Debug" is on.
     void draw();
-    void drawDebug();
 
     // Asks for the song's name and writes the mesh as a PLY file in the data folder (SoundMeshSave.cpp).
     void saveMesh();
 
-    // Shape builders: each appends one band's vertex of the slice at position c (and, at the first and
-    // last band, the base vertices that close the slice), each vertex followed by its colour.
-    void addDiscVertex(int k, float height, int c);
-    void addWavyDiscVertex(int k, float height, int c);
-    void addPlaneVertex(int k, float height, int c);
-    void addStaffVertex(int k, float height, int c);
-    void addCircularVertex(int k, float height, int c);
-    void addSpiralVertex(int k, float height, int c);
-    void addCurvyVertex(int k, float height, int c);
-    void addSpireVertex(int k, float height, int c);
-    void addSpringVertex(int k, float height, int c);
-
+    // Members in this order: constructed in it. The growth state among them is private.
+private:
     ofEasyCam cam;
     BandAnalyzer bandAnalyzer;
     ofMesh mesh;
 
+public:
     ofParameterGroup parameters;  // the top group, never named: the panel's content
     ofParameterGroup soundParams;
     ofParameterGroup colorControls;
@@ -75,7 +59,11 @@ public:
 
     ofParameter<int> numFftBins;
     ofParameter<int> maxVolume;
+
+private:
     int lastBandCount = 0;
+
+public:
     ofParameter<float> fftPercentage;
     ofParameter<float> exponentCurve;
     ofParameter<float> scaleMesh;
@@ -101,17 +89,48 @@ public:
     ofParameter<bool> showWireframe;
     ofParameter<bool> pauseMesh;
     ofParameter<int> selectType;
+
+private:
     int lastShapeType = 0;
+
+public:
     ofParameter<std::string> typeName;
     ofParameter<ofColor> peakColor;
     ofParameter<ofColor> bottomColor;
     ofParameter<ofColor> quietColor;
     ofParameter<ofColor> loudColor;
+
+private:
     ofFloatColor peakFloatColor{1, 1, 1, 1};
     int timeIndex = 0;
     float progress = 0;
 
-private:
+    // Tests look at the growth state through one probe of their own.
+    friend class SoundMeshProbe;
+
+    void setupParameters();
+
+    // Growth engine (SoundMeshGrowth.cpp).
+    void updateShapeType();
+    void growSlice();
+    void addSliceIndices();
+    // Appends the colour of the band vertex just appended at band position k; the height is not used.
+    void addVertexColor(int k, float height);
+
+    void drawDebug();
+
+    // Shape builders: each appends one band's vertex of the slice at position c (and, at the first and
+    // last band, the base vertices that close the slice), each vertex followed by its colour.
+    void addDiscVertex(int k, float height, int c);
+    void addWavyDiscVertex(int k, float height, int c);
+    void addPlaneVertex(int k, float height, int c);
+    void addStaffVertex(int k, float height, int c);
+    void addCircularVertex(int k, float height, int c);
+    void addSpiralVertex(int k, float height, int c);
+    void addCurvyVertex(int k, float height, int c);
+    void addSpireVertex(int k, float height, int c);
+    void addSpringVertex(int k, float height, int c);
+
     // One end of a slice: its floor vertex, displaced by "Thickness" from the band surface, and its edge
     // vertex, where the band surface meets the end; each with its fixed colour.
     struct SliceEnd {

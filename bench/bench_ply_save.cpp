@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "SoundMesh.h"
 #include "bench_support.h"
 #include "ofFileUtils.h"
 #include "ofLog.h"
+#include "soundmesh_probe.h"
 
 extern char** environ;
 
@@ -38,7 +38,7 @@ std::unique_ptr<SoundMesh> fullMesh() {
     sm->setup();
     sm->sampleFrameSkip = 1;
     std::vector<float> block = bench::noise(kFftSize, 0.5f);
-    sm->bandAnalyzer.getEasyFft().audioIn(block.data(), kFftSize, 1, 0, 0);
+    inside(*sm).bandAnalyzer.getEasyFft().audioIn(block.data(), kFftSize, 1, 0, 0);
     sm->update();
     sm->reset();
     for (int i = 0; i < 9999; ++i) sm->update();
@@ -78,7 +78,7 @@ int main() {
     bench::hideAudioDevices();
     ofSetLogLevel(OF_LOG_WARNING);
     const auto sm = fullMesh();
-    const ofMesh& mesh = sm->mesh;
+    const ofMesh& mesh = inside(*sm).mesh;
 
     const fs::path folder = fs::path(ofFilePath::getCurrentExeDir()) / "ply-save-bench";
     fs::create_directories(folder);

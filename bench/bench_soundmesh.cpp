@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "SoundMesh.h"
 #include "bench_support.h"
 #include "ofLog.h"
 #include "ofTimeTestHooks.h"
+#include "soundmesh_probe.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ std::unique_ptr<SoundMesh> makeMesh(int bands) {
     sm->sampleFrameSkip = 1;
     sm->numFftBins = bands;
     std::vector<float> block = bench::noise(kFftSize, 0.5f);
-    sm->bandAnalyzer.getEasyFft().audioIn(block.data(), kFftSize, 1, 0, 0);
+    inside(*sm).bandAnalyzer.getEasyFft().audioIn(block.data(), kFftSize, 1, 0, 0);
     sm->update();  // hands the band count over
     sm->update();  // resets for it and grows the first slice
     return sm;
@@ -52,7 +52,7 @@ void printFullMeshMemory() {
     auto sm = makeMesh(32);
     sm->reset();
     for (int i = 0; i < 9999; ++i) sm->update();
-    const ofMesh& mesh = sm->mesh;
+    const ofMesh& mesh = inside(*sm).mesh;
     const size_t v = mesh.getNumVertices(), c = mesh.getNumColors(), n = mesh.getNumIndices();
     const size_t data = v * sizeof(ofVec3f) + c * sizeof(ofFloatColor) + n * sizeof(ofIndexType);
     const size_t held = mesh.getVertices().capacity() * sizeof(ofVec3f) +
@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
         const std::string b = "/" + std::to_string(bands);
         benchmark::RegisterBenchmark(("analysis" + b).c_str(), [&sm](benchmark::State& state) {
             for (auto _ : state) {
-                sm.bandAnalyzer.update();
+                inside(sm).bandAnalyzer.update();
                 benchmark::ClobberMemory();
             }
         });
@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
         // The growth step on its own over the last analysed bands: one slice per call.
         benchmark::RegisterBenchmark(("grow_slice" + b).c_str(), [&sm](benchmark::State& state) {
             for (auto _ : state) {
-                sm.growSlice();
+                inside(sm).growSlice();
                 benchmark::ClobberMemory();
             }
         });

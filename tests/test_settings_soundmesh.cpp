@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "SoundMesh.h"
+#include "soundmesh_probe.h"
 #include "log_capture.h"
 #include "ofxGuiSettings.h"
 #include "settings_default_file.h"
@@ -15,8 +15,8 @@ struct App {
     SoundMesh sm;
     ofParameterGroup panel{"Parameters"};
     App() {
-        sm.setupParameters();
-        sm.updateShapeType();  // what the first frame does: "Type" shows the shape's name
+        inside(sm).setupParameters();
+        inside(sm).updateShapeType();  // what the first frame does: "Type" shows the shape's name
         panel.add(sm.parameters);
     }
 };

@@ -49,15 +49,15 @@ TEST(SoundMeshColors, LevelsMapFromQuietToLoudAndWrapPastIt) {
         rig.sm.loudColor = c.loud;
         rig.sm.maxVolume = c.maxVolume;
         rig.growFromSpectrum(twoBandSpectrum(c.level, 500));
-        const std::vector<float> bands = rig.sm.bandAnalyzer.getBands();
+        const std::vector<float> bands = inside(rig.sm).bandAnalyzer.getBands();
         ASSERT_NEAR(bands[3], c.level, 0.005);
-        ASSERT_EQ(rig.sm.bandAnalyzer.getLoudestBand(), 10.0f);
+        ASSERT_EQ(inside(rig.sm).bandAnalyzer.getLoudestBand(), 10.0f);
         // Bands 0 and 31 are silent, so the slice holds the 32 band vertices only.
         ASSERT_EQ(rig.vertices(), 32u);
-        const ofFloatColor got = rig.sm.mesh.getColor(3);
+        const ofFloatColor got = inside(rig.sm).mesh.getColor(3);
         EXPECT_EQ(ofColor(got), c.want) << "level " << c.level;
         EXPECT_EQ(got.a, 1.0f);
-        EXPECT_EQ(ofColor(rig.sm.mesh.getColor(20)), c.quiet);
+        EXPECT_EQ(ofColor(inside(rig.sm).mesh.getColor(20)), c.quiet);
     }
 }
 
@@ -68,11 +68,11 @@ TEST(SoundMeshColors, TheLoudestBandTakesPeakColorExactly) {
     rig.frame(0);  // the update turns "Peak Color" into its float colour
     rig.growFromSpectrum(twoBandSpectrum(50, 500));
     ASSERT_EQ(rig.vertices(), 32u);
-    EXPECT_EQ(rig.sm.mesh.getColor(10), ofFloatColor(1.0f, 148 / 255.0f, 112 / 255.0f, 1.0f));
+    EXPECT_EQ(inside(rig.sm).mesh.getColor(10), ofFloatColor(1.0f, 148 / 255.0f, 112 / 255.0f, 1.0f));
 
     // Band 3 becomes the loudest: its vertex now takes the peak colour and band 10 its level colour.
     rig.sm.reset();
     rig.growFromSpectrum(twoBandSpectrum(600, 40));
-    EXPECT_EQ(rig.sm.mesh.getColor(3), ofFloatColor(1.0f, 148 / 255.0f, 112 / 255.0f, 1.0f));
-    EXPECT_NE(rig.sm.mesh.getColor(10), rig.sm.mesh.getColor(3));
+    EXPECT_EQ(inside(rig.sm).mesh.getColor(3), ofFloatColor(1.0f, 148 / 255.0f, 112 / 255.0f, 1.0f));
+    EXPECT_NE(inside(rig.sm).mesh.getColor(10), inside(rig.sm).mesh.getColor(3));
 }

@@ -118,9 +118,9 @@ TEST(Scene, SolidAndWireframeThroughTheCamera) {
     SoundMesh& sm = rig.sm;
     sm.showDebug.set(false);
     sm.scaleMesh.set(1.0f);
-    sm.mesh.clear();
-    addSquare(sm.mesh, 0, 0, 50, 40, kRed);      // near
-    addSquare(sm.mesh, 0, 0, -50, 100, kGreen);  // far, drawn after the near one
+    inside(sm).mesh.clear();
+    addSquare(inside(sm).mesh, 0, 0, 50, 40, kRed);      // near
+    addSquare(inside(sm).mesh, 0, 0, -50, 100, kGreen);  // far, drawn after the near one
 
     bool depthTestAfter[2] = {true, true};
     const std::vector<Pixels> frames = drawFrames(
@@ -175,8 +175,8 @@ TEST(Scene, MeshOffsetsMoveOnlyThePlane) {
     SoundMesh& sm = rig.sm;
     sm.showDebug.set(false);
     sm.scaleMesh.set(0.5f);
-    sm.mesh.clear();
-    addSquare(sm.mesh, 0, 0, 0, 100, kBlue);  // 50 px from its centre at scale 0.5
+    inside(sm).mesh.clear();
+    addSquare(inside(sm).mesh, 0, 0, 0, 100, kBlue);  // 50 px from its centre at scale 0.5
 
     struct Case {
         int shape;
@@ -202,7 +202,7 @@ TEST(Scene, MeshOffsetsMoveOnlyThePlane) {
             sm.meshX.set(c.meshX);
             sm.meshY.set(c.meshY);
             sm.meshZ.set(c.meshZ);
-            sm.timeIndex = c.timeIndex;
+            inside(sm).timeIndex = c.timeIndex;
             fillBackground();
             sm.draw();
         },
@@ -253,12 +253,12 @@ TEST(Overlay, PartsInPlaceAndHistoryRecordingStarts) {
         MeshRig rig;
         SoundMesh& sm = rig.sm;
         sm.drawBars.set(false);
-        sm.mesh.clear();
-        if (c.withMesh) addSquare(sm.mesh, 0, 0, 0, 100, kBlue);  // 4 vertices, small at the default scale
-        sm.timeIndex = c.timeIndex;
+        inside(sm).mesh.clear();
+        if (c.withMesh) addSquare(inside(sm).mesh, 0, 0, 0, 100, kBlue);  // 4 vertices, small at the default scale
+        inside(sm).timeIndex = c.timeIndex;
         ASSERT_TRUE(sm.showDebug.get()) << "on by default";
-        ASSERT_FALSE(sm.bandAnalyzer.isRecordingHistories());
-        const std::string vertexLine = "Num Mesh Vertices: " + ofToString(sm.mesh.getNumVertices());
+        ASSERT_FALSE(inside(sm).bandAnalyzer.isRecordingHistories());
+        const std::string vertexLine = "Num Mesh Vertices: " + ofToString(inside(sm).mesh.getNumVertices());
 
         ofStyle styleAfter;
         const std::vector<Pixels> frames = drawFrames(
@@ -273,7 +273,7 @@ TEST(Overlay, PartsInPlaceAndHistoryRecordingStarts) {
                 // The parts on their own.
                 ofPushMatrix();
                 ofTranslate(100, 0, 0);
-                sm.bandAnalyzer.drawInfo();
+                inside(sm).bandAnalyzer.drawInfo();
                 ofDrawBitmapStringHighlight(vertexLine, 250, 240, ofColor::black, ofColor::white);
                 ofPopMatrix();
                 ofSetColor(255);
@@ -288,7 +288,7 @@ TEST(Overlay, PartsInPlaceAndHistoryRecordingStarts) {
         const Pixels& overlay = frames[0];
         const Pixels& parts = frames[1];
 
-        EXPECT_TRUE(sm.bandAnalyzer.isRecordingHistories()) << "drawing the graphs switches recording on";
+        EXPECT_TRUE(inside(sm).bandAnalyzer.isRecordingHistories()) << "drawing the graphs switches recording on";
         EXPECT_EQ(styleAfter.color, ofColor(80, 80, 80, 255));
         EXPECT_EQ(styleAfter.fill, OF_FILLED);
         EXPECT_EQ(styleAfter.blendingMode, OF_BLENDMODE_ALPHA);
@@ -338,10 +338,10 @@ TEST(Overlay, ShowDebugAndDrawBarsSwitches) {
     SoundMesh& sm = rig.sm;
     rig.loudFrames(0, 1);  // band levels for the bars
     sm.scaleMesh.set(1.0f);
-    sm.mesh.clear();
-    addSquare(sm.mesh, 0, 0, 0, 100, kBlue);
+    inside(sm).mesh.clear();
+    addSquare(inside(sm).mesh, 0, 0, 0, 100, kBlue);
 
-    sm.timeIndex = 5000;
+    inside(sm).timeIndex = 5000;
     LogCapture log;
     const std::vector<Pixels> frames = drawFrames(
         4,
@@ -353,7 +353,7 @@ TEST(Overlay, ShowDebugAndDrawBarsSwitches) {
             fillBackground();
             sm.draw();
             if (frame == 0) {
-                EXPECT_FALSE(sm.bandAnalyzer.isRecordingHistories());
+                EXPECT_FALSE(inside(sm).bandAnalyzer.isRecordingHistories());
             }
         },
         W, H);
@@ -387,7 +387,7 @@ TEST(Overlay, ShowDebugAndDrawBarsSwitches) {
     }
 
     // Recording began with the first overlay; the next update appends to the band histories.
-    const std::size_t before = sm.bandAnalyzer.getLowHistory().size();
+    const std::size_t before = inside(sm).bandAnalyzer.getLowHistory().size();
     rig.frame(1);
-    EXPECT_EQ(sm.bandAnalyzer.getLowHistory().size(), before + 1);
+    EXPECT_EQ(inside(sm).bandAnalyzer.getLowHistory().size(), before + 1);
 }

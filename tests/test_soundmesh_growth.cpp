@@ -28,19 +28,19 @@ TEST(SoundMeshGrowth, FirstSliceLiesOneStepBeforeTheOriginAndHasNoTriangles) {
     MeshRig rig;
     rig.loudFrames(0, 1);
     const SoundMesh& sm = rig.sm;
-    EXPECT_EQ(sm.mesh.getNumVertices(), kSlice32);
-    EXPECT_EQ(sm.mesh.getNumColors(), kSlice32);
-    EXPECT_EQ(sm.mesh.getNumIndices(), 0u);
-    EXPECT_EQ(sm.timeIndex, 1);
-    EXPECT_NEAR(sm.progress, -10.0 / 10000.0, 1e-9);  // c = -"Space btwn time pts"
-    EXPECT_EQ(sm.lastBandCount, 32);
+    EXPECT_EQ(inside(sm).mesh.getNumVertices(), kSlice32);
+    EXPECT_EQ(inside(sm).mesh.getNumColors(), kSlice32);
+    EXPECT_EQ(inside(sm).mesh.getNumIndices(), 0u);
+    EXPECT_EQ(inside(sm).timeIndex, 1);
+    EXPECT_NEAR(inside(sm).progress, -10.0 / 10000.0, 1e-9);  // c = -"Space btwn time pts"
+    EXPECT_EQ(inside(sm).lastBandCount, 32);
     EXPECT_EQ(sm.typeName.get(), "Disc");
 }
 
 TEST(SoundMeshGrowth, SlicesAtTimeOneAndTwoAreJoinedByTheStripAndTheClosingTriangles) {
     MeshRig rig;
     rig.loudFrames(0, 5);  // sampled: frames 0, 2, 4 -> slices at time indices 0, 1, 2
-    const ofMesh& mesh = rig.sm.mesh;
+    const ofMesh& mesh = inside(rig.sm).mesh;
     ASSERT_EQ(mesh.getNumVertices(), 3 * kSlice32);
     ASSERT_EQ(mesh.getNumIndices(), (70u + 74u) * 3);
 
@@ -82,10 +82,10 @@ TEST(SoundMeshGrowth, VerticesPerSliceForEveryShape) {
         rig.frame(frame++);
         rig.frame(frame++);
         EXPECT_EQ(rig.vertices(), 3 * c.perSlice) << c.label;
-        EXPECT_EQ(rig.sm.timeIndex, 3) << c.label;  // advances even when nothing grows
-        EXPECT_TRUE(meshIsConsistent(rig.sm.mesh)) << c.label;
+        EXPECT_EQ(inside(rig.sm).timeIndex, 3) << c.label;  // advances even when nothing grows
+        EXPECT_TRUE(meshIsConsistent(inside(rig.sm).mesh)) << c.label;
         if (c.perSlice == 0) {
-            EXPECT_EQ(rig.sm.mesh.getNumIndices(), 0u) << c.label;
+            EXPECT_EQ(inside(rig.sm).mesh.getNumIndices(), 0u) << c.label;
         }
     }
 }
@@ -101,20 +101,20 @@ TEST(SoundMeshGrowth, TimeIndexWrapsAtMaxMeshLengthToAnEmptyMesh) {
         most = std::max(most, rig.vertices());
     }
     EXPECT_EQ(rig.vertices(), 199 * kSlice32);
-    EXPECT_EQ(rig.sm.timeIndex, 199);
-    EXPECT_TRUE(meshIsConsistent(rig.sm.mesh));
+    EXPECT_EQ(inside(rig.sm).timeIndex, 199);
+    EXPECT_TRUE(meshIsConsistent(inside(rig.sm).mesh));
 
     rig.frame(199);  // grows the slice at 199, which the wrap removes at once
     EXPECT_EQ(rig.vertices(), 0u);
-    EXPECT_EQ(rig.sm.mesh.getNumIndices(), 0u);
-    EXPECT_EQ(rig.sm.timeIndex, 0);
-    EXPECT_EQ(rig.sm.progress, 0.0f);
+    EXPECT_EQ(inside(rig.sm).mesh.getNumIndices(), 0u);
+    EXPECT_EQ(inside(rig.sm).timeIndex, 0);
+    EXPECT_EQ(inside(rig.sm).progress, 0.0f);
     EXPECT_EQ(most, 199 * kSlice32);
 
     rig.frame(200);
     EXPECT_EQ(rig.vertices(), kSlice32);
-    EXPECT_EQ(rig.sm.mesh.getNumIndices(), 0u);
-    EXPECT_EQ(rig.sm.timeIndex, 1);
+    EXPECT_EQ(inside(rig.sm).mesh.getNumIndices(), 0u);
+    EXPECT_EQ(inside(rig.sm).timeIndex, 1);
 }
 
 TEST(SoundMeshGrowth, ShapeChangesResetTheMeshAndTheLabelIsSetEveryFrame) {
@@ -131,8 +131,8 @@ TEST(SoundMeshGrowth, ShapeChangesResetTheMeshAndTheLabelIsSetEveryFrame) {
     rig.sm.selectType = 3;
     rig.frame(4);
     EXPECT_EQ(rig.vertices(), kSlice32);
-    EXPECT_EQ(rig.sm.timeIndex, 1);
-    EXPECT_EQ(rig.sm.lastShapeType, 3);
+    EXPECT_EQ(inside(rig.sm).timeIndex, 1);
+    EXPECT_EQ(inside(rig.sm).lastShapeType, 3);
     EXPECT_EQ(rig.sm.typeName.get(), "Circular");
     rig.frame(5);
     EXPECT_EQ(rig.vertices(), 2 * kSlice32);
@@ -154,28 +154,28 @@ TEST(SoundMeshGrowth, BandCountChangesReachTheMeshOneFrameLater) {
     // Raised: the analyser reports 40 at once, but this frame's bands were computed with 32.
     sm.numFftBins = 40;
     rig.frame(3);
-    EXPECT_EQ(sm.bandAnalyzer.getNumBands(), 40);
-    EXPECT_EQ(sm.bandAnalyzer.getBands().size(), 32u);
+    EXPECT_EQ(inside(sm).bandAnalyzer.getNumBands(), 40);
+    EXPECT_EQ(inside(sm).bandAnalyzer.getBands().size(), 32u);
     EXPECT_EQ(rig.vertices(), 3 * kSlice32);
-    EXPECT_EQ(sm.timeIndex, 3);
+    EXPECT_EQ(inside(sm).timeIndex, 3);
 
     rig.frame(4);  // reset, then slices of 44
     EXPECT_EQ(rig.vertices(), 44u);
     rig.frame(5);
     EXPECT_EQ(rig.vertices(), 88u);
-    EXPECT_EQ(sm.mesh.getNumIndices(), 2u * 43 * 3);
+    EXPECT_EQ(inside(sm).mesh.getNumIndices(), 2u * 43 * 3);
 
     // Lowered: one slice of 36 grows from the first 32 of this frame's 40 bands; it is not joined to the
     // slices of 44 before it. The next frame resets.
     sm.numFftBins = 32;
-    const size_t indicesBefore = sm.mesh.getNumIndices();
+    const size_t indicesBefore = inside(sm).mesh.getNumIndices();
     rig.frame(6);
     EXPECT_EQ(rig.vertices(), 88u + 36u);
-    EXPECT_EQ(sm.mesh.getNumIndices(), indicesBefore);
-    EXPECT_TRUE(meshIsConsistent(sm.mesh));
+    EXPECT_EQ(inside(sm).mesh.getNumIndices(), indicesBefore);
+    EXPECT_TRUE(meshIsConsistent(inside(sm).mesh));
     rig.frame(7);
     EXPECT_EQ(rig.vertices(), kSlice32);
-    EXPECT_EQ(sm.timeIndex, 1);
+    EXPECT_EQ(inside(sm).timeIndex, 1);
 }
 
 TEST(SoundMeshGrowth, SoundSettingsAreHandedOverAfterTheAnalysis) {
@@ -187,16 +187,16 @@ TEST(SoundMeshGrowth, SoundSettingsAreHandedOverAfterTheAnalysis) {
     sm.normalizeOverHistory = false;
     rig.silent();
     rig.frame(0);
-    EXPECT_EQ(sm.bandAnalyzer.getFftPercentage(), 0.2f);
-    EXPECT_EQ(sm.bandAnalyzer.getHistoryLength(), 300);
-    EXPECT_EQ(sm.bandAnalyzer.getMaxVolume(), 123);
-    EXPECT_FALSE(sm.bandAnalyzer.getNormalize());
-    EXPECT_EQ(sm.bandAnalyzer.getNumBands(), 32);
+    EXPECT_EQ(inside(sm).bandAnalyzer.getFftPercentage(), 0.2f);
+    EXPECT_EQ(inside(sm).bandAnalyzer.getHistoryLength(), 300);
+    EXPECT_EQ(inside(sm).bandAnalyzer.getMaxVolume(), 123);
+    EXPECT_FALSE(inside(sm).bandAnalyzer.getNormalize());
+    EXPECT_EQ(inside(sm).bandAnalyzer.getNumBands(), 32);
 
     // "Peak Color" becomes the float colour of the loudest band, always opaque.
     sm.peakColor = ofColor(255, 148, 112, 0);
     rig.frame(1);
-    EXPECT_EQ(sm.peakFloatColor, ofFloatColor(1.0f, 148 / 255.0f, 112 / 255.0f, 1.0f));
+    EXPECT_EQ(inside(sm).peakFloatColor, ofFloatColor(1.0f, 148 / 255.0f, 112 / 255.0f, 1.0f));
 }
 
 TEST(SoundMeshGrowth, PauseHoldsTheMeshAndTheTimeIndex) {
@@ -204,12 +204,12 @@ TEST(SoundMeshGrowth, PauseHoldsTheMeshAndTheTimeIndex) {
     rig.sm.sampleFrameSkip = 1;
     rig.loudFrames(0, 2);
     rig.sm.setPauseMesh(true);
-    const float progress = rig.sm.progress;
+    const float progress = inside(rig.sm).progress;
     for (uint64_t f = 2; f < 8; ++f) {
         rig.frame(f);
         EXPECT_EQ(rig.vertices(), 2 * kSlice32);
-        EXPECT_EQ(rig.sm.timeIndex, 2);
-        EXPECT_EQ(rig.sm.progress, progress);
+        EXPECT_EQ(inside(rig.sm).timeIndex, 2);
+        EXPECT_EQ(inside(rig.sm).progress, progress);
     }
     rig.sm.setPauseMesh(false);
     rig.frame(8);
@@ -253,7 +253,7 @@ TEST(SoundMeshGrowth, AMaxMeshLengthBelowOneHoldsTheMeshAndIsReportedOnce) {
         LogCapture log;
         for (uint64_t f = 2; f < 6; ++f) rig.frame(f);
         EXPECT_EQ(rig.vertices(), 2 * kSlice32) << length;
-        EXPECT_EQ(rig.sm.timeIndex, 2) << length;
+        EXPECT_EQ(inside(rig.sm).timeIndex, 2) << length;
         const std::string text = log.all();
         const std::string warning = "\"Max Mesh Length\" is " + std::to_string(length);
         ASSERT_NE(text.find(warning), std::string::npos) << text;
@@ -295,10 +295,10 @@ TEST(SoundMeshGrowth, ABandCountBeyondTheSpectrumIsCappedAndReportedOnce) {
     sm.numFftBins = 2000000000;
     LogCapture log;
     rig.loudFrames(0, 3);
-    EXPECT_EQ(sm.bandAnalyzer.getNumBands(), kBins);
-    EXPECT_EQ(sm.bandAnalyzer.getBands().size(), static_cast<size_t>(kBins));
+    EXPECT_EQ(inside(sm).bandAnalyzer.getNumBands(), kBins);
+    EXPECT_EQ(inside(sm).bandAnalyzer.getBands().size(), static_cast<size_t>(kBins));
     EXPECT_EQ(rig.vertices(), 2 * static_cast<size_t>(kBins + 4));  // frame 0 still had 32 bands
-    EXPECT_TRUE(meshIsConsistent(sm.mesh));
+    EXPECT_TRUE(meshIsConsistent(inside(sm).mesh));
     const std::string text = log.all();
     const std::string warning = "\"Num FFT Bins\" is 2000000000, more than the 8193 bins of the spectrum";
     ASSERT_NE(text.find(warning), std::string::npos) << text;
@@ -307,7 +307,7 @@ TEST(SoundMeshGrowth, ABandCountBeyondTheSpectrumIsCappedAndReportedOnce) {
     // Back within the spectrum: used as it stands.
     sm.numFftBins = 48;
     rig.loudFrames(3, 2);
-    EXPECT_EQ(sm.bandAnalyzer.getNumBands(), 48);
+    EXPECT_EQ(inside(sm).bandAnalyzer.getNumBands(), 48);
 }
 
 TEST(SoundMeshGrowth, NormalisingForcesMaxVolumeToOne) {
@@ -321,18 +321,18 @@ TEST(SoundMeshGrowth, NormalisingForcesMaxVolumeToOne) {
     rig.frame(0);  // the flag is handed over before the growth step, which sets "Max Volume" at once
     EXPECT_EQ(sm.maxVolume.get(), 1);
     EXPECT_EQ(seen, (std::vector<int>{1}));
-    EXPECT_EQ(sm.bandAnalyzer.getMaxVolume(), 80);  // the analyser receives the 1 with the next frame
+    EXPECT_EQ(inside(sm).bandAnalyzer.getMaxVolume(), 80);  // the analyser receives the 1 with the next frame
     rig.frame(1);
-    EXPECT_EQ(sm.bandAnalyzer.getMaxVolume(), 1);
+    EXPECT_EQ(inside(sm).bandAnalyzer.getMaxVolume(), 1);
     EXPECT_EQ(seen, (std::vector<int>{1, 1}));  // set again on every grown frame
 
     // Heights are the normalised levels times "Max Spike Size": the disc's spikes stay within
     // "Spin Radius" x "Rad To Spike" x 40.
-    const std::vector<float> bands = sm.bandAnalyzer.getBands();
-    const size_t first = sm.mesh.getNumVertices() - kSlice32;
+    const std::vector<float> bands = inside(sm).bandAnalyzer.getBands();
+    const size_t first = inside(sm).mesh.getNumVertices() - kSlice32;
     for (size_t b = 0; b < 32; ++b) {
         const double want = 700.0 * 0.008 * (40.0 * bands[b]);
-        EXPECT_NEAR(sm.mesh.getVertex(first + 2 + b).y, want, 1e-4 * std::max(1.0, want)) << b;
+        EXPECT_NEAR(inside(sm).mesh.getVertex(first + 2 + b).y, want, 1e-4 * std::max(1.0, want)) << b;
         EXPECT_LE(bands[b], 1.0f);
     }
 }
@@ -355,11 +355,11 @@ TEST(SoundMeshGrowth, ALargestLevelOfExactlyOneGrowsNothing) {
 
     rig.growFromSpectrum(bins);
     EXPECT_EQ(rig.vertices(), 0u);
-    EXPECT_EQ(rig.sm.timeIndex, 0);
+    EXPECT_EQ(inside(rig.sm).timeIndex, 0);
 
     bins[10] = std::nextafter(value, 1.0f);
     rig.growFromSpectrum(bins);
-    EXPECT_GT(rig.sm.bandAnalyzer.getMaxBandValue(), 1.0f);
+    EXPECT_GT(inside(rig.sm).bandAnalyzer.getMaxBandValue(), 1.0f);
     EXPECT_EQ(rig.vertices(), kSlice32 - 2);  // the silent last band gets no base vertices
 }
 
@@ -369,14 +369,14 @@ TEST(SoundMeshGrowth, ResetEmptiesTheMeshAndRestartsTheTimeIndexOnly) {
     rig.loudFrames(0, 4);
     rig.sm.reset();
     EXPECT_EQ(rig.vertices(), 0u);
-    EXPECT_EQ(rig.sm.mesh.getNumColors(), 0u);
-    EXPECT_EQ(rig.sm.mesh.getNumIndices(), 0u);
-    EXPECT_EQ(rig.sm.timeIndex, 0);
-    EXPECT_EQ(rig.sm.progress, 0.0f);
-    EXPECT_EQ(rig.sm.lastBandCount, 32);
+    EXPECT_EQ(inside(rig.sm).mesh.getNumColors(), 0u);
+    EXPECT_EQ(inside(rig.sm).mesh.getNumIndices(), 0u);
+    EXPECT_EQ(inside(rig.sm).timeIndex, 0);
+    EXPECT_EQ(inside(rig.sm).progress, 0.0f);
+    EXPECT_EQ(inside(rig.sm).lastBandCount, 32);
     rig.frame(4);
     EXPECT_EQ(rig.vertices(), kSlice32);
-    EXPECT_EQ(rig.sm.mesh.getNumIndices(), 0u);
+    EXPECT_EQ(inside(rig.sm).mesh.getNumIndices(), 0u);
 }
 
 TEST(SoundMeshGrowth, LoweringMaxMeshLengthBelowTheTimeIndexKeepsTheNewSlicesJoinedToEachOther) {
@@ -386,18 +386,18 @@ TEST(SoundMeshGrowth, LoweringMaxMeshLengthBelowTheTimeIndexKeepsTheNewSlicesJoi
     rig.loudFrames(0, 10);  // slices at 0..9
     sm.maxMeshLength = 5;
     rig.frame(10);  // slice at 10, joined to 9; the index goes on at 11 % 5 = 1
-    EXPECT_EQ(sm.timeIndex, 1);
-    const size_t indicesAt10 = sm.mesh.getNumIndices();
+    EXPECT_EQ(inside(sm).timeIndex, 1);
+    const size_t indicesAt10 = inside(sm).mesh.getNumIndices();
     rig.frame(11);  // slice at 1, behind the others: its predecessor in time is gone, so no triangles
-    EXPECT_EQ(sm.mesh.getNumIndices(), indicesAt10);
+    EXPECT_EQ(inside(sm).mesh.getNumIndices(), indicesAt10);
     rig.frame(12);  // slice at 2, joined to the slice at 1 (vertices 396 .. 431) from 432 on
     const std::vector<uint32_t> head = {396, 397, 432, 432, 397, 433};
-    EXPECT_EQ(indicesFrom(sm.mesh, indicesAt10, 6), head);
-    EXPECT_EQ(sm.mesh.getNumIndices(), indicesAt10 + 74 * 3);
-    EXPECT_TRUE(meshIsConsistent(sm.mesh));
+    EXPECT_EQ(indicesFrom(inside(sm).mesh, indicesAt10, 6), head);
+    EXPECT_EQ(inside(sm).mesh.getNumIndices(), indicesAt10 + 74 * 3);
+    EXPECT_TRUE(meshIsConsistent(inside(sm).mesh));
     rig.frame(13);
     rig.frame(14);  // slice at 4, then the wrap
-    EXPECT_EQ(sm.timeIndex, 0);
+    EXPECT_EQ(inside(sm).timeIndex, 0);
     EXPECT_EQ(rig.vertices(), 0u);
 }
 
@@ -408,7 +408,7 @@ TEST(SoundMeshGrowth, ZeroMaxVolumeGivesFlatSlicesWithoutBaseVertices) {
     LogCapture log;         // the mapping reports its empty range
     rig.loudFrames(0, 3);
     EXPECT_EQ(rig.vertices(), 3u * 32);
-    EXPECT_TRUE(meshIsConsistent(rig.sm.mesh));
-    EXPECT_EQ(rig.sm.mesh.getNumIndices(), (31u * 2 + 31u * 2) * 3);  // band-to-band quads only
+    EXPECT_TRUE(meshIsConsistent(inside(rig.sm).mesh));
+    EXPECT_EQ(inside(rig.sm).mesh.getNumIndices(), (31u * 2 + 31u * 2) * 3);  // band-to-band quads only
     EXPECT_NE(log.all().find("avoiding possible divide by zero"), std::string::npos);
 }

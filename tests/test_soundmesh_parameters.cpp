@@ -23,8 +23,8 @@ std::vector<std::string> namesOf(const ofParameterGroup& group) {
 
 TEST(SoundMeshConstruction, EverythingStartsEmptyZeroOrWhite) {
     SoundMesh sm;
-    EXPECT_EQ(sm.mesh.getNumVertices(), 0u);
-    EXPECT_EQ(sm.mesh.getMode(), OF_PRIMITIVE_TRIANGLES);
+    EXPECT_EQ(inside(sm).mesh.getNumVertices(), 0u);
+    EXPECT_EQ(inside(sm).mesh.getMode(), OF_PRIMITIVE_TRIANGLES);
     EXPECT_EQ(sm.parameters.size(), 0u);
     EXPECT_EQ(sm.soundParams.getName(), "");
     EXPECT_EQ(sm.maxVolume.getName(), "");
@@ -35,11 +35,11 @@ TEST(SoundMeshConstruction, EverythingStartsEmptyZeroOrWhite) {
     EXPECT_EQ(sm.typeName.get(), "");
     for (const ofParameter<ofColor>* c : {&sm.peakColor, &sm.bottomColor, &sm.quietColor, &sm.loudColor})
         EXPECT_EQ(c->get(), ofColor(255, 255, 255, 255));
-    EXPECT_EQ(sm.peakFloatColor, ofFloatColor(1, 1, 1, 1));
-    EXPECT_EQ(sm.lastBandCount, 0);
-    EXPECT_EQ(sm.lastShapeType, 0);
-    EXPECT_EQ(sm.timeIndex, 0);
-    EXPECT_EQ(sm.progress, 0.0f);
+    EXPECT_EQ(inside(sm).peakFloatColor, ofFloatColor(1, 1, 1, 1));
+    EXPECT_EQ(inside(sm).lastBandCount, 0);
+    EXPECT_EQ(inside(sm).lastShapeType, 0);
+    EXPECT_EQ(inside(sm).timeIndex, 0);
+    EXPECT_EQ(inside(sm).progress, 0.0f);
 }
 
 TEST(SoundMeshParameters, GroupTreeInPanelOrder) {
@@ -157,7 +157,7 @@ TEST(SoundMeshParameters, DefaultsAndRanges) {
     }
     EXPECT_EQ(sm.typeName.getName(), "Type");
     EXPECT_EQ(sm.typeName.get(), "");
-    EXPECT_EQ(sm.timeIndex, 0);
+    EXPECT_EQ(inside(sm).timeIndex, 0);
 }
 
 TEST(SoundMeshParameters, TranslationRangesFollowTheWindowSizeAtSetUp) {

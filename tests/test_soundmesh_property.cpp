@@ -69,8 +69,8 @@ TEST(SoundMeshProperty, IndicesStayInsideTheMeshAndColoursMatchVertices) {
                     rig.frame(frame++);
                     break;
                 case 4:
-                    rig.growFromSpectrum(spectrumWithSilentBands(rng, sm.bandAnalyzer.getNumBands(),
-                                                                 sm.bandAnalyzer.getFftPercentage()));
+                    rig.growFromSpectrum(spectrumWithSilentBands(rng, inside(sm).bandAnalyzer.getNumBands(),
+                                                                 inside(sm).bandAnalyzer.getFftPercentage()));
                     break;
                 case 5: sm.selectType = pick(rng, shapes); break;
                 case 6: sm.numFftBins = pick(rng, bandCounts); break;
@@ -96,7 +96,7 @@ TEST(SoundMeshProperty, IndicesStayInsideTheMeshAndColoursMatchVertices) {
                     else sm.setColorScheme(static_cast<int>(rng() % 8) - 1);
                     break;
             }
-            ASSERT_TRUE(meshIsConsistent(sm.mesh)) << "seed " << seed << " step " << step;
+            ASSERT_TRUE(meshIsConsistent(inside(sm).mesh)) << "seed " << seed << " step " << step;
         }
     }
 }

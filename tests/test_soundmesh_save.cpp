@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "MeshFileName.h"
-#include "SoundMesh.h"
+#include "soundmesh_probe.h"
 #include "log_capture.h"
 #include "ofFileUtils.h"
 #include "ofSystemDialogTestHooks.h"
@@ -66,8 +66,8 @@ protected:
         ofTimeControl::setSystemTime(5312874);
         // One slice of four band vertices with its base, as grown meshes look (no indices yet).
         for (int i = 0; i < 7; ++i) {
-            soundMesh.mesh.addVertex({static_cast<float>(i), -30.0f, 0.5f * static_cast<float>(i)});
-            soundMesh.mesh.addColor(ofFloatColor(ofColor(255, 255, 255, 255)));
+            inside(soundMesh).mesh.addVertex({static_cast<float>(i), -30.0f, 0.5f * static_cast<float>(i)});
+            inside(soundMesh).mesh.addColor(ofFloatColor(ofColor(255, 255, 255, 255)));
         }
     }
     void TearDown() override {

@@ -32,7 +32,7 @@ struct Inputs {
 
 Inputs inputsOf(const SoundMesh& sm, int grownAt, double elapsed) {
     Inputs in{};
-    in.n = sm.bandAnalyzer.getNumBands();
+    in.n = inside(sm).bandAnalyzer.getNumBands();
     in.W = sm.meshSpacingWidth;
     in.T = sm.thickness;
     in.M = sm.maxSpikeSize;
@@ -47,7 +47,7 @@ Inputs inputsOf(const SoundMesh& sm, int grownAt, double elapsed) {
     in.Q = sm.radToSpike;
     in.p = static_cast<double>(in.c) / in.L;
     in.e = elapsed;
-    for (float v : sm.bandAnalyzer.getBands()) {
+    for (float v : inside(sm).bandAnalyzer.getBands()) {
         in.levels.push_back(v);
         in.heights.push_back(static_cast<double>(v) / in.MV * in.M);
     }
@@ -137,7 +137,7 @@ void useTestParameters(SoundMesh& sm) {
 void growAt(MeshRig& rig, int shape, int t, std::vector<float> bins = rampSpectrum()) {
     rig.sm.reset();
     rig.sm.selectType = shape;
-    rig.sm.timeIndex = t;
+    inside(rig.sm).timeIndex = t;
     rig.growFromSpectrum(std::move(bins));
 }
 
@@ -173,17 +173,17 @@ TEST(SoundMeshShapes, EveryVertexOfASliceForEveryShape) {
         growAt(rig, c.shape, t);
         const Inputs in = inputsOf(rig.sm, t, 1.25);
         const std::vector<Vec> want = expectedSlice(c.shape, in);
-        const std::vector<ofVec3f> got = sliceVertices(rig.sm.mesh);
+        const std::vector<ofVec3f> got = sliceVertices(inside(rig.sm).mesh);
         ASSERT_EQ(got.size(), want.size()) << c.name;
         for (size_t i = 0; i < got.size(); ++i) expectNear(got[i], want[i].x, want[i].y, want[i].z, c.name, i);
-        EXPECT_NEAR(rig.sm.progress, in.p, 1e-6) << c.name;
-        ASSERT_EQ(rig.sm.mesh.getNumColors(), got.size()) << c.name;
+        EXPECT_NEAR(inside(rig.sm).progress, in.p, 1e-6) << c.name;
+        ASSERT_EQ(inside(rig.sm).mesh.getNumColors(), got.size()) << c.name;
         if (c.shape == SHAPE_STAFF) continue;
         const size_t end = got.size();
-        EXPECT_EQ(ofColor(rig.sm.mesh.getColor(0)), c.firstFloor) << c.name;
-        EXPECT_EQ(ofColor(rig.sm.mesh.getColor(1)), c.firstEdge) << c.name;
-        EXPECT_EQ(ofColor(rig.sm.mesh.getColor(end - 2)), c.lastEdge) << c.name;
-        EXPECT_EQ(ofColor(rig.sm.mesh.getColor(end - 1)), c.lastFloor) << c.name;
+        EXPECT_EQ(ofColor(inside(rig.sm).mesh.getColor(0)), c.firstFloor) << c.name;
+        EXPECT_EQ(ofColor(inside(rig.sm).mesh.getColor(1)), c.firstEdge) << c.name;
+        EXPECT_EQ(ofColor(inside(rig.sm).mesh.getColor(end - 2)), c.lastEdge) << c.name;
+        EXPECT_EQ(ofColor(inside(rig.sm).mesh.getColor(end - 1)), c.lastFloor) << c.name;
     }
 }
 
@@ -211,12 +211,12 @@ TEST(SoundMeshShapes, OddDiscAndAStaffWhoseBinCountIsNotTheBandCount) {
         MeshRig rig;
         rig.sm.meshSpacingWidth = c.width;
         rig.sm.numFftBins = c.numFftBins;
-        rig.sm.bandAnalyzer.setNumBands(c.bands);
+        inside(rig.sm).bandAnalyzer.setNumBands(c.bands);
         growAt(rig, c.shape, t);
         const Inputs in = inputsOf(rig.sm, t, 0);
         ASSERT_EQ(in.n, c.bands) << c.what;
         const std::vector<Vec> want = expectedSlice(c.shape, in);
-        const std::vector<ofVec3f> got = sliceVertices(rig.sm.mesh);
+        const std::vector<ofVec3f> got = sliceVertices(inside(rig.sm).mesh);
         ASSERT_EQ(got.size(), want.size()) << c.what;
         for (size_t i = 0; i < got.size(); ++i) expectNear(got[i], want[i].x, want[i].y, want[i].z, c.what, i);
         const ofVec3f v = got[c.vertex];
@@ -231,7 +231,7 @@ TEST(SoundMeshShapes, OddDiscAndAStaffWhoseBinCountIsNotTheBandCount) {
 TEST(SoundMeshShapes, DefaultDiscStartsWithItsFloorThenAnEdgeOnTheFirstBand) {
     MeshRig rig;
     growAt(rig, SHAPE_DISC, 0);  // the first slice after a reset: c = -10, progress -0.001
-    const ofMesh& mesh = rig.sm.mesh;
+    const ofMesh& mesh = inside(rig.sm).mesh;
     ASSERT_EQ(mesh.getNumVertices(), 36u);
     const double a = -10.0 / 10000 * kTwoPi;
     const double r = 1.0 * ((32 * 20) / 2) * (-0.001) * 2;  // band 0, slightly inside the centre
@@ -250,7 +250,7 @@ TEST(SoundMeshShapes, SpiralAndSpireCloseOnTheAxis) {
     MeshRig rig;
     for (const Case& c : cases) {
         growAt(rig, c.shape, c.t);
-        const ofMesh& mesh = rig.sm.mesh;
+        const ofMesh& mesh = inside(rig.sm).mesh;
         ASSERT_EQ(mesh.getNumVertices(), 36u);
         for (size_t i = 0; i < mesh.getNumVertices(); ++i) {
             EXPECT_NEAR(mesh.getVertex(i).y, 0.0, 1e-3) << c.shape << " vertex " << i;
@@ -258,20 +258,20 @@ TEST(SoundMeshShapes, SpiralAndSpireCloseOnTheAxis) {
         }
     }
     // The spire's slices have travelled 5 x 32 x 20 along x by then.
-    EXPECT_NEAR(rig.sm.mesh.getVertex(2).x, 5.0 * 32 * 20, 1e-2);
+    EXPECT_NEAR(inside(rig.sm).mesh.getVertex(2).x, 5.0 * 32 * 20, 1e-2);
 }
 
 TEST(SoundMeshShapes, SpringAtProgressZeroIsTheCircularRing) {
     MeshRig rig;
     useTestParameters(rig.sm);
     growAt(rig, SHAPE_CIRCULAR, 1);  // c = 0
-    const std::vector<ofVec3f> circular = sliceVertices(rig.sm.mesh);
+    const std::vector<ofVec3f> circular = sliceVertices(inside(rig.sm).mesh);
     growAt(rig, SHAPE_SPRING, 1);
-    EXPECT_EQ(sliceVertices(rig.sm.mesh), circular);
+    EXPECT_EQ(sliceVertices(inside(rig.sm).mesh), circular);
 
     // Elsewhere the last band's ends lie W - p beyond the last band, the first band's W before band 0.
     growAt(rig, SHAPE_SPRING, 4000);
-    const ofMesh& mesh = rig.sm.mesh;
+    const ofMesh& mesh = inside(rig.sm).mesh;
     const double p = 12.0 * 3999 / 9000;
     EXPECT_NEAR(mesh.getVertex(2).x - mesh.getVertex(0).x, 18.0, 1e-3);
     EXPECT_NEAR(mesh.getVertex(34).x - mesh.getVertex(33).x, 18.0 - p, 1e-3);
@@ -281,7 +281,7 @@ TEST(SoundMeshShapes, StaffPutsEachSliceOnARingOfPoints) {
     MeshRig rig;
     rig.sm.spinRadius = 500.0f;
     growAt(rig, SHAPE_STAFF, 3);
-    const ofMesh& mesh = rig.sm.mesh;
+    const ofMesh& mesh = inside(rig.sm).mesh;
     ASSERT_EQ(mesh.getNumVertices(), 32u);
     for (size_t i = 0; i < 32; ++i) {
         const ofVec3f v = mesh.getVertex(i);
@@ -301,34 +301,34 @@ TEST(SoundMeshShapes, PlaneSpikesIgnoreMaxVolume) {
     MeshRig rig;
     rig.sm.maxVolume = 80;
     growAt(rig, SHAPE_PLANE, 5);
-    const std::vector<ofVec3f> at80 = sliceVertices(rig.sm.mesh);
+    const std::vector<ofVec3f> at80 = sliceVertices(inside(rig.sm).mesh);
     rig.sm.maxVolume = 300;
     growAt(rig, SHAPE_PLANE, 5);
-    EXPECT_EQ(sliceVertices(rig.sm.mesh), at80);
+    EXPECT_EQ(sliceVertices(inside(rig.sm).mesh), at80);
 
     // "Spike Scale Factor" 0 lays every band on y = 0 and leaves out the base vertices.
     rig.sm.spikeScaleFactor = 0.0f;
     growAt(rig, SHAPE_PLANE, 5);
-    ASSERT_EQ(rig.sm.mesh.getNumVertices(), 32u);
-    for (const ofVec3f& v : sliceVertices(rig.sm.mesh)) EXPECT_EQ(v.y, 0.0f);
+    ASSERT_EQ(inside(rig.sm).mesh.getNumVertices(), 32u);
+    for (const ofVec3f& v : sliceVertices(inside(rig.sm).mesh)) EXPECT_EQ(v.y, 0.0f);
 }
 
 TEST(SoundMeshShapes, WavyDiscAtTimeZeroSitsWhereTheDiscDoes) {
     MeshRig rig;
     growAt(rig, SHAPE_DISC, 0);
-    const std::vector<ofVec3f> disc = sliceVertices(rig.sm.mesh);
+    const std::vector<ofVec3f> disc = sliceVertices(inside(rig.sm).mesh);
     growAt(rig, SHAPE_WAVY_DISC, 0);
-    EXPECT_EQ(sliceVertices(rig.sm.mesh), disc);
-    EXPECT_EQ(ofColor(rig.sm.mesh.getColor(34)), ofColor(0, 100, 179));
+    EXPECT_EQ(sliceVertices(inside(rig.sm).mesh), disc);
+    EXPECT_EQ(ofColor(inside(rig.sm).mesh.getColor(34)), ofColor(0, 100, 179));
 }
 
 TEST(SoundMeshShapes, ZeroSpinSpeedStacksEverySliceOnTheSamePoints) {
     MeshRig rig;
     rig.sm.spinSpeed = 0.0f;
     growAt(rig, SHAPE_DISC, 100);
-    const std::vector<ofVec3f> first = sliceVertices(rig.sm.mesh);
+    const std::vector<ofVec3f> first = sliceVertices(inside(rig.sm).mesh);
     growAt(rig, SHAPE_DISC, 4321);
-    EXPECT_EQ(sliceVertices(rig.sm.mesh), first);
+    EXPECT_EQ(sliceVertices(inside(rig.sm).mesh), first);
     EXPECT_EQ(first[2].x, 0.0f);
     EXPECT_EQ(first[3].z, 20.0f);  // (0, s, k)
 }
@@ -357,21 +357,21 @@ TEST(SoundMeshShapes, AnEndWithHeightZeroGetsNoBaseVertices) {
         rig.sm.selectType = c.shape;
         for (int s = 0; s < 3; ++s) rig.growFromSpectrum(withSilent(c.first, c.last));
         EXPECT_EQ(rig.vertices(), 3 * c.perSlice) << c.shape << " " << c.first << c.last;
-        EXPECT_TRUE(meshIsConsistent(rig.sm.mesh)) << c.shape;
-        EXPECT_GT(rig.sm.mesh.getNumIndices(), 0u) << c.shape;
+        EXPECT_TRUE(meshIsConsistent(inside(rig.sm).mesh)) << c.shape;
+        EXPECT_GT(inside(rig.sm).mesh.getNumIndices(), 0u) << c.shape;
     }
     // A silent first band: the slice begins with its band vertex, at height 0.
     rig.sm.reset();
     rig.sm.selectType = SHAPE_DISC;
     rig.growFromSpectrum(withSilent(true, false));
-    EXPECT_EQ(rig.sm.mesh.getVertex(0).y, 0.0f);
-    EXPECT_EQ(ofColor(rig.sm.mesh.getColor(32)), ofColor(100, 100, 100));  // last band's edge
+    EXPECT_EQ(inside(rig.sm).mesh.getVertex(0).y, 0.0f);
+    EXPECT_EQ(ofColor(inside(rig.sm).mesh.getColor(32)), ofColor(100, 100, 100));  // last band's edge
 
     // On a ring a silent band sits at exactly twice "Spin Radius".
     rig.sm.reset();
     rig.sm.selectType = SHAPE_CIRCULAR;
     rig.growFromSpectrum(withSilent(true, false));
-    const ofVec3f band0 = rig.sm.mesh.getVertex(0);
+    const ofVec3f band0 = inside(rig.sm).mesh.getVertex(0);
     EXPECT_EQ(band0.x, 0.0f);
     EXPECT_NEAR(std::hypot(band0.y, band0.z), 1400.0, 1e-3);
 }
@@ -379,11 +379,11 @@ TEST(SoundMeshShapes, AnEndWithHeightZeroGetsNoBaseVertices) {
 TEST(SoundMeshShapes, OneBandAppendsFloorEdgeBandEdgeFloor) {
     MeshRig rig;
     rig.sm.numFftBins = 1;
-    rig.sm.bandAnalyzer.setNumBands(1);
+    inside(rig.sm).bandAnalyzer.setNumBands(1);
     std::vector<float> bins(kBins, 0.0f);
     bins[5] = 1.0f;
     growAt(rig, SHAPE_CIRCULAR, 2, bins);
-    const ofMesh& mesh = rig.sm.mesh;
+    const ofMesh& mesh = inside(rig.sm).mesh;
     ASSERT_EQ(mesh.getNumVertices(), 5u);
     EXPECT_EQ(mesh.getVertex(0).x, -20.0f);
     EXPECT_EQ(mesh.getVertex(1).x, -20.0f);

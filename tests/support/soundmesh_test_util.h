@@ -15,10 +15,10 @@
 #include <memory>
 #include <vector>
 
-#include "SoundMesh.h"
-#include "log_capture.h"
 #include "capture_env.h"
+#include "log_capture.h"
 #include "ofTimeTestHooks.h"
+#include "soundmesh_probe.h"
 
 namespace soundmesh_test {
 
@@ -63,7 +63,7 @@ public:
 
     // Replaces the analysed samples, as a captured block of the full FFT size would.
     void feed(std::vector<float> samples) {
-        sm.bandAnalyzer.getEasyFft().audioIn(samples.data(), static_cast<int>(samples.size()), 1, 0, 0);
+        inside(sm).bandAnalyzer.getEasyFft().audioIn(samples.data(), static_cast<int>(samples.size()), 1, 0, 0);
     }
     void loud() { feed(noise(0.5f)); }
     void silent() { feed(std::vector<float>(kFftSize, 0.0f)); }
@@ -82,12 +82,12 @@ public:
     // The band computation over a known spectrum with the analyser's own settings, then the growth step
     // on a sampled frame: what update() does after the analysis, without audio in between.
     void growFromSpectrum(std::vector<float> bins) {
-        sm.bandAnalyzer.computeBands(bins, sm.bandAnalyzer.getFftPercentage(), sm.bandAnalyzer.getNumBands());
+        inside(sm).bandAnalyzer.computeBands(bins, inside(sm).bandAnalyzer.getFftPercentage(), inside(sm).bandAnalyzer.getNumBands());
         ofTimeControl::setFrameNum(0);
-        sm.growSlice();
+        inside(sm).growSlice();
     }
 
-    size_t vertices() const { return sm.mesh.getNumVertices(); }
+    size_t vertices() { return inside(sm).mesh.getNumVertices(); }
 
     SoundMesh sm;
 };
