@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -216,6 +217,40 @@ TEST(Polygons, ConcaveAndSelfCrossingOutlinesFillExactlyTheirInside) {
         EXPECT_EQ(wrong, 0) << (shape == &jagged ? "jagged" : "star") << " of " << checked;
     }
     EXPECT_TRUE(sameRgb(p.at(300, 130), kClear)) << "the star's middle is outside by the odd rule";
+}
+
+TEST(Polygons, OutlinesMonotoneInXFillTheirInsideWhereverTheyStart) {
+    // Shapes every vertical line meets once (drawn as a strip between their two chains), given from a point
+    // other than the leftmost, beside near relatives that are not: chains that cross, and a pinched band.
+    std::vector<Point> band, hexagon, crossing, pinched;
+    for (int i = 0; i <= 60; ++i) band.push_back({40.0 + 5 * i, 60 + 25 * std::sin(i * 0.2)});
+    for (int i = 60; i >= 0; --i) band.push_back({40.0 + 5 * i, 150 + 30 * std::cos(i * 0.15)});
+    std::rotate(band.begin(), band.begin() + 37, band.end());
+    for (int k = 0; k < 6; ++k) hexagon.push_back({200 + 90 * std::cos(0.4 + k * M_PI / 3), 120 + 90 * std::sin(0.4 + k * M_PI / 3)});
+    crossing = {{60, 40}, {300, 200}, {300, 40}, {60, 200}};
+    pinched = {{40, 60}, {200, 120}, {360, 60}, {360, 180}, {200, 120}, {40, 180}};  // chains touch at 200
+    for (const auto& [name, shape] : {std::pair{"band", &band}, {"hexagon", &hexagon}, {"crossing", &crossing},
+                                      {"pinched", &pinched}}) {
+        const Pixels p = drawOnce(
+            [&] {
+                ofFill();
+                ofSetColor(0, 0, 255);
+                ofBeginShape();
+                for (const Point& pt : *shape) ofVertex(static_cast<float>(pt.x), static_cast<float>(pt.y));
+                ofEndShape(false);
+            },
+            400, 240);
+        int checked = 0, wrong = 0;
+        for (int y = 0; y < p.height; ++y) {
+            for (int x = 0; x < p.width; ++x) {
+                if (distanceToOutline(*shape, x + 0.5, y + 0.5) < 1.0 / 64) continue;
+                ++checked;
+                const bool in = insidePolygon(*shape, x + 0.5, y + 0.5);
+                if (!sameRgb(p.at(x, y), in ? ofColor(0, 0, 255) : kClear)) ++wrong;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << name << " of " << checked;
+    }
 }
 
 TEST(Polygons, OutlinedShapesCloseOnlyWhenAsked) {

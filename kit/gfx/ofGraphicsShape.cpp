@@ -1,9 +1,11 @@
-// ofBeginShape / ofVertex / ofEndShape: polygons given point by point. Filled polygons go through GLU's
-// tessellator, so concave and self-crossing outlines fill correctly (odd winding rule).
+// ofBeginShape / ofVertex / ofEndShape: polygons given point by point. Filled polygons that are monotone
+// in x are drawn as one strip; the others go through GLU's tessellator, so concave and self-crossing
+// outlines fill correctly (odd winding rule).
 
 #include <GL/glew.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <array>
 #include <deque>
 #include <vector>
@@ -62,42 +64,101 @@ GLUtesselator* tessellator() {
     return tess;
 }
 
-// The area between a graph and a horizontal base line, as plots give it: a first and a last point on the
-// base line straight below (or above) their neighbours, and between them points whose x never falls and
-// that all lie on one side of the base line, in one plane z. Such an outline is a simple polygon whose
-// vertical strips are its triangles, so it needs no tessellator: the same pixels in one cheap draw.
-bool isAreaUnderGraph(const std::vector<ofVec3f>& points) {
-    const std::size_t n = points.size();
-    if (n < 4) return false;
-    const ofVec3f& first = points.front();
-    const ofVec3f& last = points.back();
-    const float base = first.y;
-    if (last.y != base || points[1].x != first.x || points[n - 2].x != last.x) return false;
-    bool above = false, below = false;
-    for (std::size_t i = 1; i + 1 < n; ++i) {
-        const ofVec3f& p = points[i];
-        if (p.z != first.z || (i > 1 && p.x < points[i - 1].x)) return false;
-        above = above || p.y < base;
-        below = below || p.y > base;
+// Polygons that every vertical line meets in at most one interval (x-monotone: the area under a graph,
+// bars, convex shapes) need no tessellator. Their outline is two chains from the leftmost to the rightmost
+// point, each with x never falling; the polygon is the strip of intervals between them, drawn at once.
+using Chain = std::vector<ofVec3f>;
+
+// Where a chain meets the vertical line at x (within the chain's x range, at x no smaller than the last
+// asked): its y, or where it runs along the line, its first and its last y. `from` carries the walk on.
+struct Crossing {
+    float first, last;
+};
+Crossing crossingAt(const Chain& chain, float x, std::size_t& from) {
+    while (chain[from].x < x) ++from;
+    if (chain[from].x == x) {
+        std::size_t to = from;
+        while (to + 1 < chain.size() && chain[to + 1].x == x) ++to;
+        return {chain[from].y, chain[to].y};
     }
-    return !(above && below) && last.z == first.z;
+    const ofVec3f& a = chain[from - 1];
+    const ofVec3f& b = chain[from];
+    const float y = a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x);
+    return {y, y};
 }
 
-void fillAreaUnderGraph(const std::vector<ofVec3f>& points) {
-    const float base = points.front().y, z = points.front().z;
-    std::vector<float> strip;
-    strip.reserve((points.size() - 2) * 6);
-    for (std::size_t i = 1; i + 1 < points.size(); ++i) {
-        strip.insert(strip.end(), {points[i].x, points[i].y, z, points[i].x, base, z});
+// The points from index `a` to index `b`, walking forwards or backwards round the outline; false when x
+// falls on the way.
+bool walkChain(const std::vector<ofVec3f>& points, std::size_t a, std::size_t b, bool forwards, Chain& chain) {
+    const std::size_t n = points.size();
+    chain.clear();
+    for (std::size_t i = a;; i = forwards ? (i + 1) % n : (i + n - 1) % n) {
+        if (!chain.empty() && points[i].x < chain.back().x) return false;
+        chain.push_back(points[i]);
+        if (i == b) return true;
     }
+}
+
+// The two chains of an x-monotone outline in one plane z. Outlines with more than two points at the
+// leftmost or the rightmost x are left to the tessellator.
+bool splitIntoChains(const std::vector<ofVec3f>& points, Chain& forward, Chain& backward) {
+    std::vector<std::size_t> leftmost, rightmost;
+    float minX = points[0].x, maxX = points[0].x;
+    for (const ofVec3f& p : points) {
+        if (p.z != points[0].z) return false;
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+    }
+    if (!(minX < maxX)) return false;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (points[i].x == minX) leftmost.push_back(i);
+        if (points[i].x == maxX) rightmost.push_back(i);
+    }
+    if (leftmost.size() > 2 || rightmost.size() > 2) return false;
+    for (std::size_t a : leftmost) {
+        for (std::size_t b : rightmost) {
+            if (walkChain(points, a, b, true, forward) && walkChain(points, a, b, false, backward)) return true;
+        }
+    }
+    return false;
+}
+
+// Fills the outline as the strip between its chains, one pair of points at every x where a chain has a
+// point. False, with nothing drawn, when it isn't x-monotone or its chains cross.
+bool fillMonotone(const std::vector<ofVec3f>& points) {
+    Chain forward, backward;
+    if (!splitIntoChains(points, forward, backward)) return false;
+    std::vector<float> xs;
+    xs.reserve(points.size());
+    for (const ofVec3f& p : points) xs.push_back(p.x);
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+
+    const float z = points[0].z;
+    std::vector<float> strip;  // per column: the forward chain's point, then the backward chain's
+    strip.reserve(xs.size() * 12);
+    int side = 0;  // which chain lies above, once known
+    auto column = [&](float x, float yForward, float yBackward) {
+        const int s = yForward < yBackward ? -1 : (yForward > yBackward ? 1 : 0);
+        if (s != 0 && side != 0 && s != side) return false;
+        if (s != 0) side = s;
+        strip.insert(strip.end(), {x, yForward, z, x, yBackward, z});
+        return true;
+    };
+    std::size_t atForward = 0, atBackward = 0;
+    for (float x : xs) {
+        const Crossing f = crossingAt(forward, x, atForward);
+        const Crossing b = crossingAt(backward, x, atBackward);
+        if (!column(x, f.first, b.first)) return false;
+        if ((f.last != f.first || b.last != b.first) && !column(x, f.last, b.last)) return false;
+    }
+    // Where the two chains share a point its two strip points coincide: the triangles there have no area.
     ofGL::drawPositions(GL_TRIANGLE_STRIP, strip.data(), static_cast<int>(strip.size() / 3));
+    return true;
 }
 
 void fillPolygon(const std::vector<ofVec3f>& points) {
-    if (isAreaUnderGraph(points)) {
-        fillAreaUnderGraph(points);
-        return;
-    }
+    if (fillMonotone(points)) return;
     GLUtesselator* tess = tessellator();
     if (!tess) {
         ofLogError("ofGraphics") << "ofEndShape(): no polygon tessellator";
