@@ -1,7 +1,5 @@
 #include "ofxColorSlider.h"
 
-#include <imgui.h>
-
 #include <cmath>
 #include <string>
 
@@ -40,7 +38,7 @@ void ofxColorSlider::setChannel(int i, int v) {
 
 void ofxColorSlider::drawWidgets(float width) {
     using namespace ofxGuiWidgets;
-    ImGui::PushID(this);
+    const IdScope id(this);
     const ofVec3f top = cursor();
     const Row head = row("name", width);
     fillRect(head.rect, colors::control);
@@ -52,7 +50,7 @@ void ofxColorSlider::drawWidgets(float width) {
 
     indent(kIndent);
     for (int i = 0; i < 4; ++i) {
-        ImGui::PushID(i);
+        const IdScope part(i);
         const int min = channel(value.getMin(), i), max = channel(value.getMax(), i);
         if (fields[i].isOpen()) {
             double typed = 0;
@@ -60,7 +58,6 @@ void ofxColorSlider::drawWidgets(float width) {
                 max > min) {
                 setChannel(i, ofxSlider<int>::typedValue(typed, min, max));
             }
-            ImGui::PopID();
             continue;
         }
         const Row r = row("channel", width - kIndent);
@@ -75,10 +72,8 @@ void ofxColorSlider::drawWidgets(float width) {
         text(r.rect, kChannelNames[i], Align::Left, kTextPadding);
         text(r.rect, std::to_string(v), Align::Right, kTextPadding);
         channelShapes[i] = r.rect;
-        ImGui::PopID();
     }
     unindent(kIndent);
     const ofVec3f bottom = cursor();
-    shape = ofRectangle(top.x, top.y, width, bottom.y - top.y - ImGui::GetStyle().ItemSpacing.y);
-    ImGui::PopID();
+    shape = ofRectangle(top.x, top.y, width, bottom.y - top.y - rowGap());
 }

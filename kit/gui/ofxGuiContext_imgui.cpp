@@ -12,6 +12,7 @@
 #include <cfloat>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <deque>
 #include <vector>
@@ -467,6 +468,25 @@ bool ofxGuiContext::beginFrame() {
     impl->deviceObjects = true;
     ImGui::NewFrame();
     return true;
+}
+
+ofRectangle ofxGuiContext::drawElement(float x, float y, float width, const std::function<void(float)>& content) {
+    // An element moved (nearly) below the window still shows a strip to drag it back by.
+    constexpr float kMinimumHeight = 24;
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
+                                   ImGuiWindowFlags_NoMove | ImGuiWindowFlags_AlwaysAutoResize |
+                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoNav |
+                                   ImGuiWindowFlags_NoFocusOnAppearing;
+    const float top = std::round(y);
+    const float room = ImGui::GetIO().DisplaySize.y - top;
+    ImGui::SetNextWindowPos(ImVec2(std::round(x), top), ImGuiCond_Always);
+    ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(FLT_MAX, std::max(room, kMinimumHeight)));
+    ImGui::Begin("##ofxBaseGui", nullptr, flags);
+    const float padding = ImGui::GetStyle().WindowPadding.x;
+    content(width - 2 * padding);
+    const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+    ImGui::End();
+    return ofRectangle(pos.x, pos.y, size.x, size.y);
 }
 
 void ofxGuiContext::endFrame(const ofRectangle& area) {

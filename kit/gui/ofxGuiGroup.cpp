@@ -1,14 +1,13 @@
 #include "ofxGuiGroup.h"
 
-#include <imgui.h>
-
 #include <cmath>
 
 #include "ofLog.h"
 #include "ofxColorSlider.h"
 #include "ofxGuiWidgets_imgui.h"
-#include "ofxLabelAndToggle.h"
+#include "ofxLabel.h"
 #include "ofxSlider.h"
+#include "ofxToggle.h"
 
 namespace {
 
@@ -112,7 +111,7 @@ void ofxGuiGroup::drawHeader(float width) {
 
 void ofxGuiGroup::drawWidgets(float width) {
     using namespace ofxGuiWidgets;
-    ImGui::PushID(this);
+    const IdScope id(this);
     const ofVec3f top = cursor();
     drawHeader(width);
     if (!minimized) {
@@ -122,6 +121,5 @@ void ofxGuiGroup::drawWidgets(float width) {
         if (in > 0) unindent(in);
     }
     const ofVec3f bottom = cursor();
-    shape = ofRectangle(top.x, top.y, width, bottom.y - top.y - ImGui::GetStyle().ItemSpacing.y);
-    ImGui::PopID();
+    shape = ofRectangle(top.x, top.y, width, bottom.y - top.y - rowGap());
 }

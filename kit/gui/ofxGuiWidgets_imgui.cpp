@@ -21,7 +21,12 @@ float textWidth(const std::string& text) { return ImGui::CalcTextSize(text.c_str
 
 }  // namespace
 
+IdScope::IdScope(const void* owner) { ImGui::PushID(owner); }
+IdScope::IdScope(int part) { ImGui::PushID(part); }
+IdScope::~IdScope() { ImGui::PopID(); }
+
 float rowHeight() { return std::round(ImGui::GetFontSize() + 6); }
+float rowGap() { return ImGui::GetStyle().ItemSpacing.y; }
 
 Row row(const char* id, float width, float height) {
     // ImGui refuses empty items: a row is at least a pixel each way.

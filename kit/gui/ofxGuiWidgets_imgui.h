@@ -29,8 +29,21 @@ struct Row {
     bool clicked = false;  // pressed and released over it: the click happened this frame
 };
 
+// Keeps the rows reserved while it lives apart from those of other elements: one per element (and one
+// per repeated part of an element), nested as the elements are.
+class IdScope {
+public:
+    explicit IdScope(const void* owner);
+    explicit IdScope(int part);
+    ~IdScope();
+    IdScope(const IdScope&) = delete;
+    IdScope& operator=(const IdScope&) = delete;
+};
+
 // Height of one row in the current font.
 float rowHeight();
+// The gap the layout leaves below every row.
+float rowGap();
 // Reserves a row at the layout cursor; `id` tells rows of one element apart.
 Row row(const char* id, float width, float height);
 inline Row row(const char* id, float width) { return row(id, width, rowHeight()); }

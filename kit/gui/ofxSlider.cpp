@@ -1,7 +1,5 @@
 #include "ofxSlider.h"
 
-#include <imgui.h>
-
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
@@ -56,7 +54,7 @@ T ofxSlider<T>::typedValue(double typed, T min, T max) {
 template <typename T>
 void ofxSlider<T>::drawWidgets(float width) {
     using namespace ofxGuiWidgets;
-    ImGui::PushID(this);
+    const IdScope id(this);
     const T min = value.getMin(), max = value.getMax();
     if (field.isOpen()) {
         double typed = 0;
@@ -64,7 +62,6 @@ void ofxSlider<T>::drawWidgets(float width) {
             const T v = typedValue(typed, min, max);
             if (v != value.get()) value.set(v);
         }
-        ImGui::PopID();
         return;
     }
     const Row r = row("slider", width);
@@ -79,7 +76,6 @@ void ofxSlider<T>::drawWidgets(float width) {
     text(r.rect, value.getName(), Align::Left, kTextPadding);
     text(r.rect, valueText(value.get()), Align::Right, kTextPadding);
     shape = r.rect;
-    ImGui::PopID();
 }
 
 template class ofxSlider<int>;

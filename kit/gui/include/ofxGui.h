@@ -5,6 +5,7 @@
 #include "ofxColorSlider.h"
 #include "ofxGuiFont_freetype.h"
 #include "ofxGuiGroup.h"
-#include "ofxLabelAndToggle.h"
+#include "ofxLabel.h"
 #include "ofxPanel.h"
 #include "ofxSlider.h"
+#include "ofxToggle.h"
