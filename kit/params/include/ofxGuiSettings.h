@@ -1,5 +1,8 @@
 #pragma once
 // The panel's file operations, without a window: saving and loading a parameter tree in an XML file.
+// They are what ofxBaseGui::saveToFile and loadFromFile do, and are named after them; they live here,
+// beside the parameters and the XML document, so that the settings file needs no window or GUI library:
+// the panel calls them, and tests and the fuzzer run them without a display.
 //
 // Both operations first read the file afresh into the serializer, so nothing carries over from one
 // operation to the next but the file:
