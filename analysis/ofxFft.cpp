@@ -8,25 +8,17 @@
 #include "ofLog.h"
 #include "ofMath.h"
 
-ofxFft::~ofxFft() {
-    delete[] signal;
-    delete[] real;
-    delete[] imaginary;
-    delete[] amplitude;
-    delete[] phase;
-    delete[] window;
-    delete[] inverseWindow;
-}
+ofxFft::~ofxFft() = default;
 
 void ofxFft::setup(int size, ofxFftWindowType kind) {
     signalSize = size;
     binCount = size / 2 + 1;
 
-    signal = new float[signalSize];
-    real = new float[binCount];
-    imaginary = new float[binCount];
-    amplitude = new float[binCount];
-    phase = new float[binCount];
+    signal = std::make_unique<float[]>(signalSize);
+    real = std::make_unique<float[]>(binCount);
+    imaginary = std::make_unique<float[]>(binCount);
+    amplitude = std::make_unique<float[]>(binCount);
+    phase = std::make_unique<float[]>(binCount);
 
     // The spectrum of silence is the up-to-date, normalised cartesian and polar form; the signal form is
     // on the input's scale but holds nothing yet.
@@ -38,10 +30,10 @@ void ofxFft::setup(int size, ofxFftWindowType kind) {
     phaseUpToDate = true;
     clear();
 
-    window = new float[signalSize];
-    inverseWindow = new float[signalSize];
+    window = std::make_unique<float[]>(signalSize);
+    inverseWindow = std::make_unique<float[]>(signalSize);
     // An unknown window kind keeps whatever the window holds; start it at ones rather than garbage.
-    std::fill(window, window + signalSize, 1.0f);
+    std::fill(window.get(), window.get() + signalSize, 1.0f);
     setWindowType(kind);
 }
 
@@ -84,11 +76,11 @@ void ofxFft::setWindowType(ofxFftWindowType kind) {
 }
 
 void ofxFft::clear() {
-    std::memset(signal, 0, sizeof(float) * signalSize);
-    std::memset(real, 0, sizeof(float) * binCount);
-    std::memset(imaginary, 0, sizeof(float) * binCount);
-    std::memset(amplitude, 0, sizeof(float) * binCount);
-    std::memset(phase, 0, sizeof(float) * binCount);
+    std::memset(signal.get(), 0, sizeof(float) * signalSize);
+    std::memset(real.get(), 0, sizeof(float) * binCount);
+    std::memset(imaginary.get(), 0, sizeof(float) * binCount);
+    std::memset(amplitude.get(), 0, sizeof(float) * binCount);
+    std::memset(phase.get(), 0, sizeof(float) * binCount);
 }
 
 void ofxFft::clearUpdates() {
@@ -102,30 +94,30 @@ void ofxFft::clearUpdates() {
 }
 
 float* ofxFft::copySignal(const float* source) {
-    std::memcpy(signal, source, sizeof(float) * signalSize);
-    return signal;
+    std::memcpy(signal.get(), source, sizeof(float) * signalSize);
+    return signal.get();
 }
 
 float* ofxFft::copyReal(const float* source) {
-    std::memcpy(real, source, sizeof(float) * binCount);
-    return real;
+    std::memcpy(real.get(), source, sizeof(float) * binCount);
+    return real.get();
 }
 
 float* ofxFft::copyImaginary(const float* source) {
-    if (source) std::memcpy(imaginary, source, sizeof(float) * binCount);
-    else std::memset(imaginary, 0, sizeof(float) * binCount);
-    return imaginary;
+    if (source) std::memcpy(imaginary.get(), source, sizeof(float) * binCount);
+    else std::memset(imaginary.get(), 0, sizeof(float) * binCount);
+    return imaginary.get();
 }
 
 float* ofxFft::copyAmplitude(const float* source) {
-    std::memcpy(amplitude, source, sizeof(float) * binCount);
-    return amplitude;
+    std::memcpy(amplitude.get(), source, sizeof(float) * binCount);
+    return amplitude.get();
 }
 
 float* ofxFft::copyPhase(const float* source) {
-    if (source) std::memcpy(phase, source, sizeof(float) * binCount);
-    else std::memset(phase, 0, sizeof(float) * binCount);
-    return phase;
+    if (source) std::memcpy(phase.get(), source, sizeof(float) * binCount);
+    else std::memset(phase.get(), 0, sizeof(float) * binCount);
+    return phase.get();
 }
 
 void ofxFft::setSignal(const float* source) {
@@ -237,7 +229,7 @@ void ofxFft::normalizeSignal() {
 
 float* ofxFft::getSignal() {
     prepareSignal();
-    return signal;
+    return signal.get();
 }
 
 void ofxFft::clampSignal() {
@@ -250,22 +242,22 @@ void ofxFft::clampSignal() {
 
 float* ofxFft::getReal() {
     prepareCartesian();
-    return real;
+    return real.get();
 }
 
 float* ofxFft::getImaginary() {
     prepareCartesian();
-    return imaginary;
+    return imaginary.get();
 }
 
 float* ofxFft::getAmplitude() {
     preparePolar();
-    return amplitude;
+    return amplitude.get();
 }
 
 float* ofxFft::getPhase() {
     preparePhase();
-    return phase;
+    return phase.get();
 }
 
 float ofxFft::getAmplitudeAtBin(float bin) {

@@ -8,14 +8,15 @@
 // Each form carries two flags: "up to date" (it reflects the form that was set last) and "normalised" (it is
 // on the reference scale). A form is computed only when asked for and out of date, so any number of
 // accessor calls after one setSignal() cost one transform. The phase has an up-to-date flag of its own:
-// the amplitude is what a frame reads, so the arc tangents are computed only when getPhase() asks. Spectra are scaled by 2 / windowSum, which makes
-// a sinusoid of peak amplitude A centred on a bin read A there; the back ends' transforms are unscaled and
-// all scaling happens here.
+// the amplitude is what a frame reads, so the arc tangents are computed only when getPhase() asks.
+// Spectra are scaled by 2 / windowSum, which makes a sinusoid of peak amplitude A centred on a bin read A
+// there; the back ends' transforms are unscaled and all scaling happens here.
 //
 // Objects are made by create(), which picks the back end (KISS FFT or FFTW) and sets the object up once.
 // Every array accessor returns a pointer into the object's own storage: it stays valid while the object
 // lives and its contents change when that form is next computed or set. Not safe for concurrent use.
 
+#include <memory>
 #include <vector>
 
 enum ofxFftWindowType : int {
@@ -101,22 +102,22 @@ protected:
 
     ofxFftWindowType windowType = OF_FFT_WINDOW_RECTANGULAR;
     float windowSum = 0;
-    float* window = nullptr;
-    float* inverseWindow = nullptr;
+    std::unique_ptr<float[]> window;
+    std::unique_ptr<float[]> inverseWindow;
 
-    float* signal = nullptr;
+    std::unique_ptr<float[]> signal;
     bool signalUpToDate = false;
     bool signalNormalized = false;
     int signalSize = 0;
     int binCount = 0;
 
-    float* real = nullptr;
-    float* imaginary = nullptr;
+    std::unique_ptr<float[]> real;
+    std::unique_ptr<float[]> imaginary;
     bool cartesianUpToDate = false;
     bool cartesianNormalized = false;
 
-    float* amplitude = nullptr;
-    float* phase = nullptr;
+    std::unique_ptr<float[]> amplitude;
+    std::unique_ptr<float[]> phase;
     bool polarUpToDate = false;
     bool polarNormalized = false;
     // `phase` reflects the form that was set last. Set with the polar form by setPolar (and by setup: the

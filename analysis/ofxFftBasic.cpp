@@ -8,9 +8,6 @@
 ofxFftBasic::~ofxFftBasic() {
     kiss_fftr_free(forwardState);
     kiss_fftr_free(inverseState);
-    delete[] windowedSignal;
-    delete[] forwardSpectrum;
-    delete[] inverseSpectrum;
 }
 
 void ofxFftBasic::setup(int size, ofxFftWindowType kind) {
@@ -24,27 +21,27 @@ void ofxFftBasic::setup(int size, ofxFftWindowType kind) {
         ofLogError("ofxFftBasic") << "no KISS FFT real transform for signal size " << signalSize
                                   << " (it must be even and at least 2)";
     }
-    windowedSignal = new float[signalSize];
-    forwardSpectrum = new kiss_fft_cpx[binCount];
-    inverseSpectrum = new kiss_fft_cpx[binCount];
+    windowedSignal = std::make_unique<float[]>(signalSize);
+    forwardSpectrum = std::make_unique<kiss_fft_cpx[]>(binCount);
+    inverseSpectrum = std::make_unique<kiss_fft_cpx[]>(binCount);
 }
 
 void ofxFftBasic::executeFft() {
     if (forwardState) {
         // The window goes onto a copy, so the signal form stays as it was given.
         if (windowType == OF_FFT_WINDOW_RECTANGULAR) {
-            std::memcpy(windowedSignal, signal, sizeof(float) * signalSize);
+            std::memcpy(windowedSignal.get(), signal.get(), sizeof(float) * signalSize);
         } else {
             for (int i = 0; i < signalSize; i++) windowedSignal[i] = signal[i] * window[i];
         }
-        kiss_fftr(forwardState, windowedSignal, forwardSpectrum);
+        kiss_fftr(forwardState, windowedSignal.get(), forwardSpectrum.get());
         for (int k = 0; k < binCount; k++) {
             real[k] = forwardSpectrum[k].r;
             imaginary[k] = forwardSpectrum[k].i;
         }
     } else {
-        std::memset(real, 0, sizeof(float) * binCount);
-        std::memset(imaginary, 0, sizeof(float) * binCount);
+        std::memset(real.get(), 0, sizeof(float) * binCount);
+        std::memset(imaginary.get(), 0, sizeof(float) * binCount);
     }
     cartesianUpToDate = true;
 }
@@ -55,12 +52,12 @@ void ofxFftBasic::executeIfft() {
             inverseSpectrum[k].r = real[k];
             inverseSpectrum[k].i = imaginary[k];
         }
-        kiss_fftri(inverseState, inverseSpectrum, signal);
+        kiss_fftri(inverseState, inverseSpectrum.get(), signal.get());
         if (windowType != OF_FFT_WINDOW_RECTANGULAR) {
             for (int i = 0; i < signalSize; i++) signal[i] *= inverseWindow[i];
         }
     } else {
-        std::memset(signal, 0, sizeof(float) * signalSize);
+        std::memset(signal.get(), 0, sizeof(float) * signalSize);
     }
     signalUpToDate = true;
 }

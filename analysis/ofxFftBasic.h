@@ -3,6 +3,8 @@
 
 #include <kiss_fftr.h>
 
+#include <memory>
+
 #include "ofxFft.h"
 
 class ofxFftBasic : public ofxFft {
@@ -17,7 +19,7 @@ protected:
 
     kiss_fftr_cfg forwardState = nullptr;
     kiss_fftr_cfg inverseState = nullptr;
-    float* windowedSignal = nullptr;           // N samples: the windowed copy of the signal
-    kiss_fft_cpx* forwardSpectrum = nullptr;   // B bins out of the forward transform
-    kiss_fft_cpx* inverseSpectrum = nullptr;   // B bins into the inverse transform
+    std::unique_ptr<float[]> windowedSignal;          // N samples: the windowed copy of the signal
+    std::unique_ptr<kiss_fft_cpx[]> forwardSpectrum;  // B bins out of the forward transform
+    std::unique_ptr<kiss_fft_cpx[]> inverseSpectrum;  // B bins into the inverse transform
 };

@@ -54,7 +54,7 @@ void ofxFftw::setup(int size, ofxFftWindowType kind) {
 void ofxFftw::executeFft() {
     // The window goes onto the plan's input copy, so the signal form stays as it was given.
     if (windowType == OF_FFT_WINDOW_RECTANGULAR) {
-        std::memcpy(forwardInput, signal, sizeof(float) * signalSize);
+        std::memcpy(forwardInput, signal.get(), sizeof(float) * signalSize);
     } else {
         for (int i = 0; i < signalSize; i++) forwardInput[i] = signal[i] * window[i];
     }
@@ -64,7 +64,7 @@ void ofxFftw::executeFft() {
     copyReal(forwardOutput);
     const int n = signalSize;
     const int pairs = (n - 1) / 2;  // the k with 0 < k < N - k
-    float* __restrict im = imaginary;
+    float* __restrict im = imaginary.get();
     const float* __restrict hc = forwardOutput + n;
     im[0] = 0;
     for (int k = 1; k <= pairs; k++) im[k] = hc[-k];
@@ -74,9 +74,9 @@ void ofxFftw::executeFft() {
 
 void ofxFftw::executeIfft() {
     const int n = signalSize;
-    std::memcpy(inverseInput, real, sizeof(float) * binCount);
+    std::memcpy(inverseInput, real.get(), sizeof(float) * binCount);
     const int pairs = (n - 1) / 2;  // the k with 0 < k < N - k; inverseInput[N/2] keeps real[N/2]
-    const float* __restrict im = imaginary;
+    const float* __restrict im = imaginary.get();
     float* __restrict hc = inverseInput + n;
     for (int k = 1; k <= pairs; k++) hc[-k] = im[k];
     fftwf_execute(inversePlan);

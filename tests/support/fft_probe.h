@@ -12,15 +12,15 @@ public:
     int forwardRuns = 0;
     int inverseRuns = 0;
 
-    float* windowValues() { return this->window; }
-    float* inverseWindowValues() { return this->inverseWindow; }
+    float* windowValues() { return this->window.get(); }
+    float* inverseWindowValues() { return this->inverseWindow.get(); }
     float windowSumValue() const { return this->windowSum; }
     ofxFftWindowType storedWindowType() const { return this->windowType; }
 
     // The back end's own forward transform, unscaled, without the core's normalisation.
     void runForwardOnly() { this->executeFft(); }
-    const float* rawReal() const { return this->real; }
-    const float* rawImaginary() const { return this->imaginary; }
+    const float* rawReal() const { return this->real.get(); }
+    const float* rawImaginary() const { return this->imaginary.get(); }
     // Whether the phase array holds the phase of the current spectrum (it is computed only on request).
     bool phaseComputed() const { return this->phaseUpToDate; }
 
