@@ -287,8 +287,9 @@ TEST(Window, ResizingReachesTheAppAndTheNextFramesView) {
     auto app = std::make_shared<ScriptedApp>();
     ofEventListener onResize = ofEvents().windowResized.newListener(
         [&](ofResizeEventArgs& a) { resized.emplace_back(a.width, a.height); });
+    app->onSetup = [] { ofSetWindowTitle("Vellomar resize probe"); };
     app->onUpdate = [&] {
-        if (ofGetFrameNum() == 2) runCommand("xdotool search --sync --name '^Vellomar' windowsize --sync 400 300");
+        if (ofGetFrameNum() == 2) runCommand("xdotool search --sync --name '^Vellomar resize probe$' windowsize --sync 400 300");
         if (ofGetFrameNum() == 4) {
             width = ofGetWidth();
             height = ofGetHeight();

@@ -1,5 +1,6 @@
 #include "ofFileUtils.h"
 
+#include <errno.h>  // program_invocation_short_name
 #include <unistd.h>
 
 #include <filesystem>
@@ -24,6 +25,12 @@ std::string exeDir() {
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec) return withSlash(fs::current_path(ec).string());
     return withSlash(exe.parent_path().string());
+}
+
+std::string exeName() {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string(program_invocation_short_name) : exe.filename().string();
 }
 }  // namespace
 
@@ -51,6 +58,7 @@ std::string ofToDataPath(const std::string& path, bool /*absolute*/) {
 namespace ofFilePath {
 
 std::string getCurrentExeDir() { return exeDir(); }
+std::string getCurrentExeName() { return exeName(); }
 
 std::string getEnclosingDirectory(const std::string& filePath, bool bRelativeToData) {
     const std::string full = bRelativeToData ? ofToDataPath(filePath) : filePath;

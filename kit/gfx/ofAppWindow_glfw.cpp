@@ -10,6 +10,7 @@
 
 #include "ofAppRunner.h"
 #include "ofEvents.h"
+#include "ofFileUtils.h"
 #include "ofGLContext.h"
 #include "ofGraphics.h"
 #include "ofLog.h"
@@ -226,7 +227,7 @@ bool open(int width, int height, int mode) {
             }
         }
     }
-    const std::string title = state.title.empty() ? std::string("Vellomar") : state.title;
+    const std::string title = state.title.empty() ? ofFilePath::getCurrentExeName() : state.title;
     GLFWwindow* w = glfwCreateWindow(width, height, title.c_str(), monitor, nullptr);
     if (!w) {
         ofLogError("ofAppGLFWWindow") << "couldn't open a " << width << " x " << height

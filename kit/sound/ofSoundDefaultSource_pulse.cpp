@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "ofFileUtils.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -68,7 +70,7 @@ std::string ofPulseDefaultSourceDescription(std::chrono::milliseconds timeLimit)
     pa_mainloop* loop = pa_mainloop_new();
     if (loop == nullptr) return "";
     std::string description;
-    pa_context* context = pa_context_new(pa_mainloop_get_api(loop), "Vellomar");
+    pa_context* context = pa_context_new(pa_mainloop_get_api(loop), ofFilePath::getCurrentExeName().c_str());
     if (context != nullptr && pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
         const bool settled = runUntil(loop, deadline, [context] {
             const pa_context_state_t state = pa_context_get_state(context);

@@ -20,6 +20,9 @@ void ofSetDataPathRoot(const std::string& root);
 namespace ofFilePath {
 // The folder of the running program, ending in '/'.
 std::string getCurrentExeDir();
+// The running program's file name ("vellomar"): what the kit calls the program where it must name it (the
+// window's title until the app sets one, the sound server's client name).
+std::string getCurrentExeName();
 // The folder that holds a file ("a/b/c.txt" gives "a/b/"), resolved in the data folder when asked.
 std::string getEnclosingDirectory(const std::string& filePath, bool bRelativeToData = true);
 // Makes the folder that is to hold the file, with missing parent folders when recursive. True when the
