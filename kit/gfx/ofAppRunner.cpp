@@ -82,7 +82,10 @@ std::vector<ofEventListener> listenApp(const std::shared_ptr<ofBaseApp>& appPtr)
 // inside every draw of a large mesh. With glibc's adaptive thresholds each free at the top of the heap
 // gave the memory back to the system (brk) and the next allocation faulted it in again: hundreds of
 // brk calls a frame, the draw several times slower. Fixed thresholds keep that memory in the process.
-// Set once, before any window or driver exists.
+// Set once, before any window or driver exists. It is process-wide, but it is set here rather than left
+// to each program because it must come before the driver's first allocation, which the window's set-up
+// makes, and because every program drawing through this kit meets the same driver: the program, its
+// benchmarks and its tests then all draw with the same allocator.
 void keepDriverScratchMemory() {
     constexpr int kMmapThreshold = 32 * 1024 * 1024;  // glibc's largest: blocks below it come from the heap
     constexpr int kTrimThreshold = 64 * 1024 * 1024;  // free memory kept at the heap's top
