@@ -64,7 +64,7 @@ TEST(AudioCapture, Sine440LandsInBandFourAndSilenceGivesZeroBands) {
             }
         }
     }
-    // The player has stopped: once the ring has taken in a whole window of silence every band is zero.
+    // The player has stopped: once the sliding window has taken in a whole window of silence every band is zero.
     // The stop itself may click and briefly move the loudest band, so the one to keep is whichever was
     // loudest in the last frame that still heard something.
     float lastHeardLoudest = analyzer.getLoudestBand();

@@ -49,7 +49,7 @@ class CaptureTest : public ::testing::Test {
 protected:
     void SetUp() override { hideAudioDevices(); }
 
-    // The program's configuration with normalisation off, so the analysed samples are the ring buffer.
+    // The program's configuration with normalisation off, so the analysed samples are the sliding window.
     void setUpRaw(int n = kN, int m = kBlock) {
         LogCapture quiet;
         fft.setup(n, OF_FFT_WINDOW_HAMMING, OF_FFT_FFTW, m, 48000);
@@ -69,8 +69,8 @@ TEST_F(CaptureTest, RingBufferHoldsTheNewestSamplesOldestFirst) {
     EXPECT_TRUE(std::all_of(audio.begin(), audio.end() - kBlock, [](float v) { return v == 0; }));
     EXPECT_TRUE(std::equal(first.begin(), first.end(), audio.end() - kBlock));
 
-    // 63 more blocks, continuing the count, between two updates: the update sees the ring as it stood after
-    // the last of them, exactly the last 64 blocks in arrival order.
+    // 63 more blocks, continuing the count, between two updates: the update sees the sliding window as it
+    // stood after the last of them, exactly the last 64 blocks in arrival order.
     for (int b = 1; b < 64; b++) {
         std::vector<float> block = ramp(kBlock, float(1 + b * kBlock));
         deliver(fft, block);
@@ -141,7 +141,7 @@ TEST_F(CaptureTest, NormalisingScalesTheHandOverCopyButNeverTheRing) {
     fft.update();
     EXPECT_EQ(fft.getAudio().back(), -1.0f);
 
-    // The next block is quieter: the loud samples, still unscaled in the ring, set the scale again.
+    // The next block is quieter: the loud samples, still unscaled in the sliding window, set the scale again.
     std::vector<float> quiet(kBlock, 2.0f);
     deliver(fft, quiet);
     fft.update();
@@ -200,7 +200,7 @@ TEST_F(CaptureTest, SetUpReportsAnFftSmallerThanTheBlockOnce) {
             EXPECT_NE(log.stderrText().find("128"), std::string::npos);
             EXPECT_NE(log.stderrText().find("256"), std::string::npos);
         }
-        // It carries on: the ring holds N samples and a whole block keeps its newest N.
+        // It carries on: the sliding window holds N samples and a whole block keeps its newest N.
         capture.setUseNormalization(false);
         std::vector<float> block = ramp(size_t(c.m), 1);
         deliver(capture, block);

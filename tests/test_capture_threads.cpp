@@ -51,8 +51,8 @@ TEST(CaptureThreads, MainThreadAlwaysSeesAWholeRingWhileBlocksStream) {
         updates++;
         const std::vector<float>& samples = fft.getAudio();
         const float newest = samples.back();
-        // Newest sample never goes back; the ring ends on a block boundary and is one unbroken run
-        // (zeros before the first sample while the ring is filling).
+        // Newest sample never goes back; the sliding window ends on a block boundary and is one unbroken run
+        // (zeros before the first sample while the window is filling).
         wholeEveryTime &= newest >= lastNewest && std::fmod(newest, float(kBlock)) == 0;
         for (int i = kN - 1; i > 0 && samples[i - 1] != 0; i--) wholeEveryTime &= samples[i - 1] == samples[i] - 1;
         lastNewest = newest;

@@ -2,7 +2,7 @@
 // Driving a SoundMesh without a window or a sound device.
 //
 // Audio reaches the analysis through the capture front end's audio-received path, one block of 16384
-// samples replacing its whole ring buffer, exactly as the audio thread would deliver it. Spectra that
+// samples replacing its whole sliding window, exactly as the audio thread would deliver it. Spectra that
 // must be known to the last bit go straight into the band computation, followed by the growth step.
 // The frame number and the elapsed time come from the kit's clock seam.
 
