@@ -95,10 +95,13 @@ public:
     // The analysis values as highlighted text lines, in the caller's coordinates.
     void drawInfo();
 
-    // The capture front end; tests feed it blocks through its audio-received path as the audio thread would.
-    ofxEasyFft& getEasyFft() { return easyFft; }
+    // The number of spectrum bins the bands are taken from.
+    int getBinCount() { return static_cast<int>(easyFft.getBins().size()); }
 
 private:
+    // Tests feed the capture front end blocks through its audio-received path, as the audio thread would.
+    friend class BandAnalyzerProbe;
+
     ofxEasyFft easyFft;
 
     bool normalizeOverHistory = false;

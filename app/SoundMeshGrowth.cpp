@@ -178,7 +178,7 @@ int SoundMesh::usableBandCount() {
     const int count = numFftBins;
     // More bands than the spectrum has bins divide nothing further, and a count in the millions would
     // take gigabytes for the levels and every slice.
-    const int most = static_cast<int>(bandAnalyzer.getEasyFft().getBins().size());
+    const int most = bandAnalyzer.getBinCount();
     const bool tooMany = most > 0 && count > most;
     if (count != loggedBandCount) {
         loggedBandCount = count;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "BandAnalyzerProbe.h"
 #include "bench_support.h"
 #include "ofFileUtils.h"
 #include "ofLog.h"
@@ -38,7 +39,7 @@ std::unique_ptr<SoundMesh> fullMesh() {
     sm->setup();
     sm->sampleFrameSkip = 1;
     std::vector<float> block = bench::noise(kFftSize, 0.5f);
-    inside(*sm).bandAnalyzer.getEasyFft().audioIn(block.data(), kFftSize, 1, 0, 0);
+    BandAnalyzerProbe::easyFft(inside(*sm).bandAnalyzer).audioIn(block.data(), kFftSize, 1, 0, 0);
     sm->update();
     sm->reset();
     for (int i = 0; i < 9999; ++i) sm->update();

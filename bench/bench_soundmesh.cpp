@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "BandAnalyzerProbe.h"
 #include "bench_support.h"
 #include "ofLog.h"
 #include "ofTimeTestHooks.h"
@@ -29,7 +30,7 @@ std::unique_ptr<SoundMesh> makeMesh(int bands) {
     sm->sampleFrameSkip = 1;
     sm->numFftBins = bands;
     std::vector<float> block = bench::noise(kFftSize, 0.5f);
-    inside(*sm).bandAnalyzer.getEasyFft().audioIn(block.data(), kFftSize, 1, 0, 0);
+    BandAnalyzerProbe::easyFft(inside(*sm).bandAnalyzer).audioIn(block.data(), kFftSize, 1, 0, 0);
     sm->update();  // hands the band count over
     sm->update();  // resets for it and grows the first slice
     return sm;

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "BandAnalyzer.h"
-#include "log_capture.h"
+#include "BandAnalyzerProbe.h"
 #include "capture_env.h"
+#include "log_capture.h"
 
 namespace {
 
@@ -413,7 +413,7 @@ TEST_F(BandUpdateTest, LevelAtFrequencyReadsTheTruncatedBinScaledOverTheAverageM
     analyzer.update();  // silence: the largest-level history is 200 values of 200 and one 0
     const double averageMax = 40000.0 / 201;
     ASSERT_NEAR(analyzer.getAverageMax(), averageMax, 1e-4);
-    std::vector<float>& bins = analyzer.getEasyFft().getBins();
+    std::vector<float>& bins = BandAnalyzerProbe::easyFft(analyzer).getBins();
     ASSERT_EQ(bins.size(), size_t(kBins));
     for (int j = 0; j < kBins; j++) bins[size_t(j)] = float(j) * 1e-7f;
     bins[100] = 1.0f;

@@ -15,6 +15,7 @@
 #include "log_capture.h"
 #include "ofFileUtils.h"
 #include "ofxGuiFont_freetype.h"
+#include "ofxGuiFontLookup.h"
 #include "settings_test_util.h"
 
 // fontconfig 2.14 loses a few bytes while it parses its configuration files, once per process: not ours

@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "soundmesh_probe.h"
 #include "log_capture.h"
 #include "ofxGuiSettings.h"
 #include "settings_default_file.h"
 #include "settings_test_util.h"
+#include "soundmesh_probe.h"
 
 namespace {
 // As the panel holds it: its own group "Parameters" around SoundMesh's top group.

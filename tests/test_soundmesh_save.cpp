@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "MeshFileName.h"
-#include "soundmesh_probe.h"
 #include "log_capture.h"
+#include "MeshFileName.h"
 #include "ofFileUtils.h"
 #include "ofSystemDialogTestHooks.h"
 #include "ofTimeTestHooks.h"
 #include "ply_test_support.h"
+#include "soundmesh_probe.h"
 #include "temp_folder.h"
 
 namespace fs = std::filesystem;

@@ -10,7 +10,7 @@
 #include "ofAppWindow_glfw.h"
 #include "ofLog.h"
 #include "ofMath.h"
-#include "ofTimeTestHooks.h"
+#include "ofTimeControl.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "ofGraphics.h"
 #include "ofLog.h"
 #include "ofModalWindow.h"
+#include "ofNotify.h"
 
 namespace {
 

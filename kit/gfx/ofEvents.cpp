@@ -1,4 +1,5 @@
 #include "ofEvents.h"
+#include "ofNotify.h"
 
 #include <algorithm>
 #include <set>

@@ -23,7 +23,7 @@
 #include "ofGLContext.h"
 #include "ofLog.h"
 #include "ofTime.h"
-#include "ofxGuiFont_freetype.h"
+#include "ofxGuiFontLookup.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "ofxGuiFont_freetype.h"
+#include "ofxGuiFontLookup.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>

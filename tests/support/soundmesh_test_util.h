@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "BandAnalyzerProbe.h"
 #include "capture_env.h"
 #include "log_capture.h"
 #include "ofTimeTestHooks.h"
@@ -63,7 +64,8 @@ public:
 
     // Replaces the analysed samples, as a captured block of the full FFT size would.
     void feed(std::vector<float> samples) {
-        inside(sm).bandAnalyzer.getEasyFft().audioIn(samples.data(), static_cast<int>(samples.size()), 1, 0, 0);
+        ofxEasyFft& capture = BandAnalyzerProbe::easyFft(inside(sm).bandAnalyzer);
+        capture.audioIn(samples.data(), static_cast<int>(samples.size()), 1, 0, 0);
     }
     void loud() { feed(noise(0.5f)); }
     void silent() { feed(std::vector<float>(kFftSize, 0.0f)); }

@@ -1,6 +1,6 @@
 #pragma once
-// The kit's frame counter and clocks. They work without a window: the run loop advances them, and tests
-// set them through ofTimeTestHooks.h.
+// The kit's frame counter and clocks. They work without a window: the run loop advances them
+// (ofTimeControl.h), and tests can hold them.
 
 #include <cstdint>
 

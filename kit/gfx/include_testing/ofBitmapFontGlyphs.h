@@ -1,5 +1,6 @@
 #pragma once
-// The glyph sheet behind ofDrawBitmapString (see ofBitmapFontGlyphs.cpp for the layout).
+// The glyph sheet behind ofDrawBitmapString (see ofBitmapFontGlyphs.cpp for the layout), for the font
+// code and for tests that check drawn text pixel by pixel.
 
 constexpr int kBitmapGlyphFirst = 32;    // ' '
 constexpr int kBitmapGlyphLast = 126;    // '~'
