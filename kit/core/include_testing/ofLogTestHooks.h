@@ -1,5 +1,5 @@
 #pragma once
-// Tests: the clock that spaces the logger's counts of folded repeats.
+// The clock that spaces the logger's counts of folded repeats, held by tests. Only tests see this header.
 
 namespace ofLogControl {
 
