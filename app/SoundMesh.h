@@ -57,7 +57,7 @@ public:
     ofParameterGroup selectShape;
     ofParameterGroup camPositionControls;
 
-    ofParameter<int> numFftBins;
+    ofParameter<int> numFftBins;  // the number of bands, whatever its label says
     ofParameter<int> maxVolume;
 
 private:
