@@ -99,6 +99,11 @@ bool writeInPlace(const std::string& target, const ofFileProducer& produce, std:
 ofFileSink::ofFileSink(int fd) : fd(fd), buffer(new char[kSinkBufferSize]) {}
 
 void ofFileSink::write(const char* data, std::size_t size) {
+    // A block the size of the buffer or more goes to the file as it is: copying it first gains nothing.
+    if (size >= kSinkBufferSize) {
+        if (flush()) writeOut(data, size);
+        return;
+    }
     while (size > 0 && errorNumber == 0) {
         if (used == kSinkBufferSize && !flush()) return;
         const std::size_t n = std::min(size, kSinkBufferSize - used);
@@ -110,19 +115,22 @@ void ofFileSink::write(const char* data, std::size_t size) {
 }
 
 bool ofFileSink::flush() {
-    const char* p = buffer.get();
-    while (used > 0 && errorNumber == 0) {
-        const ssize_t n = ::write(fd, p, used);
+    writeOut(buffer.get(), used);
+    used = 0;
+    return errorNumber == 0;
+}
+
+void ofFileSink::writeOut(const char* p, std::size_t size) {
+    while (size > 0 && errorNumber == 0) {
+        const ssize_t n = ::write(fd, p, size);
         if (n < 0) {
             if (errno != EINTR) errorNumber = errno;
             continue;
         }
         if (n == 0) errorNumber = EIO;
         p += n;
-        used -= static_cast<std::size_t>(n);
+        size -= static_cast<std::size_t>(n);
     }
-    used = 0;
-    return errorNumber == 0;
 }
 
 bool ofReadFile(const std::string& path, std::string& out, std::string& error) {
