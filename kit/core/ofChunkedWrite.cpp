@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
 #include <sys/mman.h>
 
 #include "ofAtomicFile.h"
@@ -103,13 +104,20 @@ private:
     bool stopped = false;
 };
 
+// The processors this process may run on (all of them, unless it was confined to some).
+unsigned usableProcessors() {
+    cpu_set_t set;
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 }  // namespace
 
 void ofWriteChunksInOrder(ofFileSink& sink, std::size_t chunks, std::size_t chunkCapacity,
                           const ofChunkFormatter& format) {
     if (chunks == 0) return;
     const unsigned threads =
-        static_cast<unsigned>(std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), kMaxThreads, chunks}));
+        static_cast<unsigned>(std::min<std::size_t>({usableProcessors(), kMaxThreads, chunks}));
     Pipeline pipeline(sink, chunks, chunkCapacity, format, threads * kAheadPerThread);
 
     std::vector<std::thread> helpers;

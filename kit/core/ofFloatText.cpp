@@ -48,10 +48,10 @@ struct Scaled {
     Half half;
 };
 
-// m * 2^e * 10^s for the s that puts 6 or 7 digits before the point. For s >= 0 that is
-// (m * 5^s) * 2^(e + s), a product under 2^126 for every float, and e + s < 0 (a float of 10^6 or less
-// has fraction bits left after scaling); for s < 0 it is m * 2^(e - t) / (5^t * 2^0) with t = -s, one
-// division of numbers under 2^96.
+// m * 2^e * 10^s, for the s that puts six or seven digits before the point. For s >= 0 that is
+// (m * 5^s) * 2^(e + s): the product stays under 2^126 for every float, and e + s is negative (a float
+// under 10^7 has bits below the point once scaled). For s < 0 it is (m * 2^e) / (5^-s * 2^-s), a
+// quotient of numbers under 2^96.
 Scaled scale(uint32_t m, int e, int s) {
     if (s >= 0) {
         const int shift = -(e + s);
@@ -84,11 +84,6 @@ uint64_t rounded(uint64_t q, Half half) {
     return q + (half == Half::above || (half == Half::exact && (q & 1) != 0) ? 1 : 0);
 }
 
-char* copy(char* out, const char* text, std::size_t n) {
-    std::memcpy(out, text, n);
-    return out + n;
-}
-
 }  // namespace
 
 char* ofWriteFloatText(char* out, float value) {
@@ -96,7 +91,10 @@ char* ofWriteFloatText(char* out, float value) {
     std::memcpy(&bits, &value, sizeof bits);
     if (bits >> 31) *out++ = '-';
     bits &= 0x7fffffffu;
-    if (bits >= 0x7f800000u) return bits == 0x7f800000u ? copy(out, "inf", 3) : copy(out, "nan", 3);
+    if (bits >= 0x7f800000u) {
+        std::memcpy(out, bits == 0x7f800000u ? "inf" : "nan", 3);
+        return out + 3;
+    }
     if (bits == 0) {
         *out = '0';
         return out + 1;
@@ -127,36 +125,38 @@ char* ofWriteFloatText(char* out, float value) {
         ++exponent;
     }
 
-    char digits[6];
+    // The six digits and zeros after them: the copies below are all of eight bytes, so they compile to
+    // single moves, and what they write past the text is overwritten or left beyond its end.
+    char digits[16];
     const auto q32 = static_cast<unsigned>(q);
     twoDigits(digits, q32 / 10000);
     twoDigits(digits + 2, q32 / 100 % 100);
     twoDigits(digits + 4, q32 % 100);
-    int used = 6;
-    while (digits[used - 1] == '0') --used;  // the first digit is never 0
+    std::memcpy(digits + 6, "0000000000", 10);
+    // Trailing zeros are dropped; counted without branches, as they come and go from one value to the next.
+    const int used = 6 - (q32 % 10 == 0) - (q32 % 100 == 0) - (q32 % 1000 == 0) - (q32 % 10000 == 0) -
+                     (q32 % 100000 == 0);
 
     if (exponent >= -4 && exponent <= 5) {
         if (exponent >= 0) {
             const int whole = exponent + 1;
-            out = copy(out, digits, static_cast<std::size_t>(whole));
-            if (used > whole) {
-                *out++ = '.';
-                out = copy(out, digits + whole, static_cast<std::size_t>(used - whole));
-            }
-            return out;
+            std::memcpy(out, digits, 8);
+            if (used <= whole) return out + whole;
+            out[whole] = '.';
+            std::memcpy(out + whole + 1, digits + whole, 8);
+            return out + used + 1;
         }
-        out = copy(out, "0.0000", static_cast<std::size_t>(1 - exponent));
-        return copy(out, digits, static_cast<std::size_t>(used));
+        std::memcpy(out, "0.000000", 8);
+        std::memcpy(out + 1 - exponent, digits, 8);
+        return out + 1 - exponent + used;
     }
-    *out++ = digits[0];
-    if (used > 1) {
-        *out++ = '.';
-        out = copy(out, digits + 1, static_cast<std::size_t>(used - 1));
-    }
-    *out++ = 'e';
-    *out++ = exponent < 0 ? '-' : '+';
-    const unsigned magnitude = static_cast<unsigned>(exponent < 0 ? -exponent : exponent);  // at most 45
-    *out++ = '0';
-    twoDigits(out, magnitude);
-    return out + 2;
+    out[0] = digits[0];
+    out[1] = '.';
+    std::memcpy(out + 2, digits + 1, 8);
+    out += used > 1 ? used + 1 : 1;
+    out[0] = 'e';
+    out[1] = exponent < 0 ? '-' : '+';
+    out[2] = '0';  // a float's exponent has two digits at most
+    twoDigits(out + 3, static_cast<unsigned>(exponent < 0 ? -exponent : exponent));
+    return out + 5;
 }

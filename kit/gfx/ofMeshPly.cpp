@@ -90,7 +90,10 @@ public:
     }
 
 private:
-    static char* number(char* out, unsigned long long n) { return std::to_chars(out, out + kNumberField, n).ptr; }
+    template <class Unsigned>
+    static char* number(char* out, Unsigned n) {
+        return std::to_chars(out, out + kNumberField, n).ptr;
+    }
 
     // A vertex without its own colour, texture coordinate or normal (the arrays may be shorter than the
     // vertex list) is written with opaque white, 0 0 or 0 0 0, so every line has every declared field.
@@ -127,7 +130,7 @@ private:
         *out++ = '3';
         for (std::size_t corner = 3 * f; corner < 3 * f + 3; ++corner) {
             *out++ = ' ';
-            out = number(out, mesh.hasIndices() ? mesh.getIndex(corner) : corner);
+            out = mesh.hasIndices() ? number(out, mesh.getIndex(corner)) : number(out, corner);
         }
         *out++ = '\n';
         return out;
@@ -153,7 +156,7 @@ bool ofMesh::save(const std::string& path, bool useBinary) const {
         const PlyBody body(*this);
         sink.write(body.header());
         const std::size_t chunks = (body.lines() + kLinesPerChunk - 1) / kLinesPerChunk;
-        ofWriteChunksInOrder(sink, chunks, kLinesPerChunk * body.longestLine(), [&body](std::size_t chunk, char* out) {
+        ofWriteChunksInOrder(sink, chunks, kLinesPerChunk * body.longestLine() + OF_FLOAT_TEXT_MAX, [&body](std::size_t chunk, char* out) {
             return body.write(chunk * kLinesPerChunk, (chunk + 1) * kLinesPerChunk, out);
         });
     };
