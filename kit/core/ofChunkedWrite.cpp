@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <memory>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -30,8 +30,11 @@ public:
              std::size_t slots)
         : sink(sink), chunks(chunks), capacity(capacity), format(format), slotCount(slots),
           memorySize(slots * capacity), ends(slots, nullptr) {
-        void* m = ::mmap(nullptr, memorySize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        // Straight from the system, so a save leaves the process's memory as it found it, and in huge pages
+        // where the system has them, so the first touch of many megabytes costs few faults.
+        void* m = ::mmap(nullptr, memorySize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (m == MAP_FAILED) throw std::bad_alloc();
+        ::madvise(m, memorySize, MADV_HUGEPAGE);
         memory = static_cast<char*>(m);
     }
     ~Pipeline() { ::munmap(memory, memorySize); }

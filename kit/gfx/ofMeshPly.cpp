@@ -20,12 +20,14 @@
 
 namespace {
 
-// Lines formatted per chunk: a few hundred kilobytes of text, so a full mesh splits into enough chunks
-// to keep every thread busy.
-constexpr std::size_t kLinesPerChunk = 4096;
+// Lines formatted per chunk: several hundred kilobytes of text, so that each write to the file is large
+// (the system's cost per write is what adds up), while a full mesh still splits into enough chunks to
+// keep every thread busy.
+constexpr std::size_t kLinesPerChunk = 16384;
 // The longest texts of the fields, each with the blank or line end after it: a float ("-1.23457e-045"), a
-// colour channel, a vertex number.
-constexpr std::size_t kFloatField = 14, kByteField = 4, kNumberField = 21;
+// colour channel; a number has at most 20 digits. Writers may use this much room past a chunk's text.
+constexpr std::size_t kFloatField = 14, kByteField = 4, kNumberDigits = 20;
+constexpr std::size_t kScratch = OF_FLOAT_TEXT_MAX + kNumberDigits;
 
 // " 0" to " 255": a colour channel with its blank, copied from a table rather than formatted.
 struct ByteTexts {
@@ -76,9 +78,10 @@ public:
 
     std::size_t lines() const { return numVertices + (triangles ? numFaces : 0); }
     std::size_t longestLine() const {
-        const std::size_t vertex =
-            kFloatField * (3 + (texCoords ? 2 : 0) + (normals ? 3 : 0)) + kByteField * (colors ? 4 : 0);
-        const std::size_t face = 2 + 3 * kNumberField;
+        const std::size_t floats = 3 + (texCoords ? 2 : 0) + (normals ? 3 : 0);
+        const std::size_t vertex = kFloatField * floats + kByteField * (colors ? 4 : 0);
+        const std::size_t numberDigits = mesh.hasIndices() ? 10 : std::to_string(3 * numFaces).size();
+        const std::size_t face = 2 + 3 * (1 + numberDigits);
         return std::max(vertex, face);
     }
 
@@ -92,7 +95,7 @@ public:
 private:
     template <class Unsigned>
     static char* number(char* out, Unsigned n) {
-        return std::to_chars(out, out + kNumberField, n).ptr;
+        return std::to_chars(out, out + kNumberDigits, n).ptr;
     }
 
     // A vertex without its own colour, texture coordinate or normal (the arrays may be shorter than the
@@ -156,7 +159,7 @@ bool ofMesh::save(const std::string& path, bool useBinary) const {
         const PlyBody body(*this);
         sink.write(body.header());
         const std::size_t chunks = (body.lines() + kLinesPerChunk - 1) / kLinesPerChunk;
-        ofWriteChunksInOrder(sink, chunks, kLinesPerChunk * body.longestLine() + OF_FLOAT_TEXT_MAX, [&body](std::size_t chunk, char* out) {
+        ofWriteChunksInOrder(sink, chunks, kLinesPerChunk * body.longestLine() + kScratch, [&body](std::size_t chunk, char* out) {
             return body.write(chunk * kLinesPerChunk, (chunk + 1) * kLinesPerChunk, out);
         });
     };
