@@ -17,7 +17,8 @@ namespace {
 
 constexpr unsigned kMaxThreads = 8;
 // Chunks formatted ahead of the one being written, per thread: enough that no helper waits on the writer
-// while the disk keeps up, few enough that the memory stays a few megabytes.
+// while the disk keeps up; the memory (a full mesh's chunks take about a megabyte each) is handed back when
+// the text is written.
 constexpr std::size_t kAheadPerThread = 2;
 
 // Helpers claim chunks in order and format each into the ring slot it owns (chunk i uses slot
