@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,7 +14,7 @@
 #include "file_size_limit.h"
 #include "ofAtomicFile.h"
 #include "ofChunkedWrite.h"
-#include "temp_folder.h"
+#include "settings_test_util.h"
 
 namespace {
 
@@ -28,13 +27,6 @@ std::string chunkText(std::size_t i) {
     std::string text = i % 7 == 3 ? "" : "[" + std::to_string(i) + "]";
     text.resize(length, static_cast<char>('a' + i % 26));
     return text;
-}
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 struct Counts {
@@ -72,7 +64,7 @@ TEST(ChunkedWrite, ChunksArriveWholeAndInOrder) {
             << error;
         std::string expected = "head ";
         for (std::size_t i = 0; i < chunks; ++i) expected += chunkText(i);
-        const std::string written = slurp(temp.path("out"));
+        const std::string written = readBytes(temp.path("out"));
         ASSERT_EQ(written.size(), expected.size());
         EXPECT_TRUE(written == expected);
         for (std::size_t i = 0; i < chunks; ++i) EXPECT_EQ(counts.formatted[i].load(), 1) << "chunk " << i;
@@ -95,5 +87,5 @@ TEST(ChunkedWrite, AFailedWriteStopsTheWork) {
     }
     EXPECT_NE(error.find("File too large"), std::string::npos) << error;
     EXPECT_LT(counts.total.load(), 100);
-    EXPECT_EQ(slurp(path), "old");
+    EXPECT_EQ(readBytes(path), "old");
 }
