@@ -159,7 +159,8 @@ bool ofMesh::save(const std::string& path, bool useBinary) const {
         const PlyBody body(*this);
         sink.write(body.header());
         const std::size_t chunks = (body.lines() + kLinesPerChunk - 1) / kLinesPerChunk;
-        ofWriteChunksInOrder(sink, chunks, kLinesPerChunk * body.longestLine() + kScratch, [&body](std::size_t chunk, char* out) {
+        const std::size_t room = std::min(kLinesPerChunk, body.lines()) * body.longestLine() + kScratch;
+        ofWriteChunksInOrder(sink, chunks, room, [&body](std::size_t chunk, char* out) {
             return body.write(chunk * kLinesPerChunk, (chunk + 1) * kLinesPerChunk, out);
         });
     };
