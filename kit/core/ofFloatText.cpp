@@ -55,7 +55,7 @@ struct Scaled {
 Scaled scale(uint32_t m, int e, int s) {
     if (s >= 0) {
         const int shift = -(e + s);
-        if (s <= 16 && shift < 64) {  // the usual sizes, 0.00001 and up: 64 bits suffice
+        if (s <= 16 && shift < 64) {  // the usual sizes, from about 10^-11 up to 10^6: 64 bits suffice
             const uint64_t product = static_cast<uint64_t>(kPow5.p[s]) * m;
             const uint64_t rest = product & ((uint64_t(1) << shift) - 1);
             const uint64_t half = uint64_t(1) << (shift - 1);
