@@ -305,6 +305,43 @@ TEST_F(Program, EndsOnEscapeWhileTheSoundServerIsFrozen) {
         << log;
 }
 
+// A sound server frozen before the program starts (SIGSTOP): the audio libraries would wait about a minute
+// and a half for it. The window must draw and answer Escape anyway, at once, with one line saying the
+// server did not answer.
+TEST_F(Program, DrawsAndEndsOnEscapeAtOnceWhenTheSoundServerIsFrozenAtStart) {
+    const char* serverPid = std::getenv("VELLOMAR_PULSE_PID");
+    ASSERT_NE(serverPid, nullptr) << "run under scripts/with-pulse.sh";
+    const pid_t server = std::atoi(serverPid);
+    struct Thaw {
+        pid_t pid;
+        ~Thaw() { kill(pid, SIGCONT); }
+    } thaw{server};
+    ASSERT_EQ(kill(server, SIGSTOP), 0);
+
+    const auto started = std::chrono::steady_clock::now();
+    Child program({dir + "/vellomar"}, dir + "/program.log");
+    const plytest::CommandResult found =
+        run("timeout 60 xdotool search --sync --onlyvisible --name '^Vellomar - ' | head -1");
+    window = found.output.substr(0, found.output.find('\n'));
+    ASSERT_FALSE(window.empty()) << found.output;
+    // Drawn: the background's white edge where a window nothing has drawn into is black.
+    const bool drawn = waitUntil([&] { return pixel(screenshot(), 1270, 400) != "0 0 0\n"; }, 10);
+    const double secondsToDraw = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    RecordProperty("seconds_from_start_to_drawn", std::to_string(secondsToDraw));
+    EXPECT_TRUE(drawn) << "the window was not drawn within 10 s";
+
+    press("Escape");
+    const auto pressed = std::chrono::steady_clock::now();
+    const int status = program.waitExit(10);
+    const double secondsToExit = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
+    RecordProperty("seconds_from_escape_to_exit", std::to_string(secondsToExit));
+    EXPECT_EQ(status, 0) << "the program did not end";
+    EXPECT_LT(secondsToExit, 2.5);
+    const std::string log = slurp(dir + "/program.log");
+    EXPECT_NE(log.find("[warning] ofSoundStream: the sound server did not answer within 1000 ms"), std::string::npos)
+        << log;
+}
+
 // The first slice the running program grows, saved before the next: with 32 bands, 36 vertices and 12 faces
 // that are the consecutive triples 3 0 1 2 to 3 33 34 35 (a first slice has no triangles of its own).
 TEST_F(Program, SavesItsFirstGrownSliceAsThirtySixVerticesAndTwelveFaces) {
