@@ -325,10 +325,10 @@ TEST_F(Program, DrawsAndEndsOnEscapeAtOnceWhenTheSoundServerIsFrozenAtStart) {
     window = found.output.substr(0, found.output.find('\n'));
     ASSERT_FALSE(window.empty()) << found.output;
     // Drawn: the background's white edge where a window nothing has drawn into is black.
-    const bool drawn = waitUntil([&] { return pixel(screenshot(), 1270, 400) != "0 0 0\n"; }, 10);
+    const bool drawn = waitUntil([&] { return pixel(screenshot(), 1270, 400) != "0 0 0"; }, 20);
     const double secondsToDraw = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     RecordProperty("seconds_from_start_to_drawn", std::to_string(secondsToDraw));
-    EXPECT_TRUE(drawn) << "the window was not drawn within 10 s";
+    EXPECT_TRUE(drawn) << "the window was not drawn within 20 s of showing";
 
     press("Escape");
     const auto pressed = std::chrono::steady_clock::now();

@@ -112,7 +112,7 @@ std::string clause(std::string text) {
     return text;
 }
 
-// An error RtAudio reported through the callback while this (control) thread was calling into it.
+// An error RtAudio reported through the callback while this thread (the worker) was calling into it.
 thread_local std::string tlsControlError;
 
 std::string takeControlError() {
