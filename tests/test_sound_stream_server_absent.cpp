@@ -6,25 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <optional>
 #include <string>
 
 #include "audio_test_support.h"
 #include "log_capture.h"
-#include "ofBaseSoundInput.h"
 #include "ofSoundStream.h"
 #include "audio_tsan.h"
 
 namespace {
 
 using namespace audiotest;
-
-struct CountingInput : ofBaseSoundInput {
-    std::atomic<long> blocks{0};
-    void audioReceived(float*, int, int) override { blocks++; }
-};
 
 TEST(AudioServerAbsentAtStart, SetUpLogsOneLineAndCaptureStartsWhenAServerAppears) {
     const pid_t firstServer = serverPid();

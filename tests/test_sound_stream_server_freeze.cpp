@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -23,7 +22,6 @@
 
 #include "audio_test_support.h"
 #include "log_capture.h"
-#include "ofBaseSoundInput.h"
 #include "ofSoundStream_rtaudio.h"
 #include "ofSoundStream.h"
 #include "audio_tsan.h"
@@ -31,11 +29,6 @@
 namespace {
 
 using namespace audiotest;
-
-struct CountingInput : ofBaseSoundInput {
-    std::atomic<long> blocks{0};
-    void audioReceived(float*, int, int) override { blocks++; }
-};
 
 // Runs `steps` on a thread of its own, so steps that hang fail the test instead of stalling it; the server
 // is let go on when they do, so they can end. The seconds they took, or a negative number when they hung.

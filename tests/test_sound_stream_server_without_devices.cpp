@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -15,7 +14,6 @@
 
 #include "audio_test_support.h"
 #include "log_capture.h"
-#include "ofBaseSoundInput.h"
 #include "ofSoundStream_rtaudio.h"
 #include "ofSoundStream.h"
 #include "audio_tsan.h"
@@ -23,11 +21,6 @@
 namespace {
 
 using namespace audiotest;
-
-struct CountingInput : ofBaseSoundInput {
-    std::atomic<long> blocks{0};
-    void audioReceived(float*, int, int) override { blocks++; }
-};
 
 bool removeTheSink() { return std::system("pactl unload-module module-null-sink") == 0; }
 
