@@ -41,6 +41,7 @@ TEST(AudioServerStall, BandsFallToZeroWhileTheServerIsFrozenAndFollowTheToneWhen
         },
         std::chrono::seconds(5));
     const double seconds = std::chrono::duration<double>(Clock::now() - frozen).count();
+    RecordProperty("seconds_from_freeze_to_zero_bands", std::to_string(seconds));
     ASSERT_TRUE(silent) << "the bands kept the last window: max band value " << analyzer.getMaxBandValue()
                         << " in band " << analyzer.getLoudestBand();
     // The stall limit, and a frame or two.
