@@ -1,5 +1,6 @@
 #pragma once
-// A seam for tests of code that asks the user something: answer ofSystemTextBoxDialog without a box.
+// A seam for tests of code that asks the user something: answer ofSystemTextBoxDialog without a box. Only
+// tests see this header; the dialog looks for an answer set here before it opens a box.
 
 #include <functional>
 #include <string>
