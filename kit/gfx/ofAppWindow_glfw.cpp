@@ -14,6 +14,7 @@
 #include "ofGraphics.h"
 #include "ofLog.h"
 #include "ofModalWindow.h"
+#include "ofSceneLayer.h"
 
 namespace {
 
@@ -287,6 +288,7 @@ void prepareFrame() {
     glClearColor(200 / 255.0f, 200 / 255.0f, 200 / 255.0f, 1.0f);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    ofSceneLayer::frameStarted(fbWidth, fbHeight);
     ofSetupScreen();
 }
 

@@ -87,3 +87,7 @@ void ofEndShape(bool close = false);
 
 // Smooth (interpolated) or flat shading of lit and coloured primitives.
 void ofSetSmoothLighting(bool smooth);
+
+// Drawing code of its own (a GUI's OpenGL renderer) calls this before it draws, so that what the kit
+// keeps of the scene is on the window first.
+void ofPrepareExternalDrawing();
