@@ -6,6 +6,7 @@
 
 #include "ofGLContext.h"
 #include "ofLog.h"
+#include "ofSceneLayerTestHooks.h"
 
 namespace ofSceneLayer {
 namespace {
@@ -17,7 +18,7 @@ struct GLState {
     GLint viewport[4];
     GLfloat depthRange[2];
     GLboolean enabled[12];
-    GLint depthFunc;
+    GLint depthFunc, clipDepthMode;
     GLboolean depthMask;
     GLint blend[6];  // source and destination factors for colour and alpha, equations for colour and alpha
     GLfloat blendColor[4];
@@ -80,6 +81,7 @@ struct Layer {
     bool meshInLayer = false;
     MeshDraw pending;
     GLState pendingState{};
+    ofSceneLayerControl::Counts counts;
 };
 
 Layer layer;
@@ -110,6 +112,8 @@ bool readState(GLState& s, bool withMatrices) {
     if (value != 0) return false;
     glGetIntegerv(GL_DRAW_BUFFER, &value);
     if (value != GL_BACK) return false;
+    glGetIntegerv(GL_CLIP_ORIGIN, &value);
+    if (value != GL_LOWER_LEFT) return false;
     GLboolean mask[4] = {GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE};
     glGetBooleanv(GL_COLOR_WRITEMASK, mask);
     if (!mask[0] || !mask[1] || !mask[2] || !mask[3]) return false;
@@ -124,6 +128,7 @@ bool readState(GLState& s, bool withMatrices) {
     glGetFloatv(GL_DEPTH_RANGE, s.depthRange);
     for (int i = 0; i < 12; ++i) s.enabled[i] = glIsEnabled(kKeyedSwitches[i]);
     glGetIntegerv(GL_DEPTH_FUNC, &s.depthFunc);
+    glGetIntegerv(GL_CLIP_DEPTH_MODE, &s.clipDepthMode);
     glGetBooleanv(GL_DEPTH_WRITEMASK, &s.depthMask);
     glGetIntegerv(GL_BLEND_SRC_RGB, &s.blend[0]);
     glGetIntegerv(GL_BLEND_DST_RGB, &s.blend[1]);
@@ -185,6 +190,7 @@ void setUpForContext() {
     if (!layer.enabled) return;
     layer.supported = true;
     if (!GLEW_VERSION_3_2) return unsupported("OpenGL older than 3.2 (framebuffer objects, depth clamping)");
+    if (!(GLEW_VERSION_4_5 || GLEW_ARB_clip_control)) return unsupported("no clip control");
     GLint samples = 0, red = 0, green = 0, blue = 0, alpha = 0, depth = 0, stencil = 0;
     glGetIntegerv(GL_SAMPLES, &samples);
     glGetIntegerv(GL_RED_BITS, &red);
@@ -247,13 +253,35 @@ bool sized(int width, int height) {
     return false;
 }
 
-// A whole-window copy between framebuffers (0: the window). The scissor test would clip it.
+// Drawing into the layer. Mesa keeps a window's rows top first and draws into it through a flipped
+// viewport, with the edge rules turned to match; a framebuffer object keeps GL's bottom-first order.
+// Drawn with the clip origin at the top, the layer gets the window's viewport and edge rules, so every
+// primitive covers exactly the pixels it covers in the window, and its rows lie in the window's order.
+void bindLayer(GLuint framebuffer) {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    GLint depthMode = GL_NEGATIVE_ONE_TO_ONE;
+    glGetIntegerv(GL_CLIP_DEPTH_MODE, &depthMode);
+    glClipControl(GL_UPPER_LEFT, static_cast<GLenum>(depthMode));
+}
+
+void bindWindow() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLint depthMode = GL_NEGATIVE_ONE_TO_ONE;
+    glGetIntegerv(GL_CLIP_DEPTH_MODE, &depthMode);
+    glClipControl(GL_LOWER_LEFT, static_cast<GLenum>(depthMode));
+}
+
+// A whole-window copy between framebuffers (0: the window). The layer's images are upside down in GL's
+// terms, so copies between them and the window turn them over (in memory, a plain copy of rows). The
+// scissor test would clip it.
 void copy(GLuint from, GLuint to, GLbitfield what) {
     const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
     if (scissor) glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
-    glBlitFramebuffer(0, 0, layer.width, layer.height, 0, 0, layer.width, layer.height, what, GL_NEAREST);
+    const bool turn = (from == 0) != (to == 0);
+    glBlitFramebuffer(0, 0, layer.width, layer.height, 0, turn ? layer.height : 0, layer.width, turn ? 0 : layer.height,
+                      what, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (scissor) glEnable(GL_SCISSOR_TEST);
 }
@@ -304,9 +332,9 @@ bool background(const ofColor& start, const ofColor& end, ofGradientMode mode, c
 
     if (!layer.backgroundValid || !sameState(state, layer.backgroundState) || start != layer.start ||
         end != layer.end || mode != layer.mode) {
-        glBindFramebuffer(GL_FRAMEBUFFER, layer.background.framebuffer);
+        bindLayer(layer.background.framebuffer);
         draw();
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        bindWindow();
         layer.backgroundValid = true;
         layer.backgroundState = state;
         layer.start = start;
@@ -343,8 +371,11 @@ std::size_t meshBegin(const MeshDraw& draw) {
             glPopAttrib();
         }
         first = 0;
+        ++layer.counts.whole;
+    } else {
+        ++layer.counts.extended;
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, layer.scene.framebuffer);
+    bindLayer(layer.scene.framebuffer);
     layer.meshInLayer = true;
     layer.pending = draw;
     layer.pendingState = state;
@@ -354,7 +385,7 @@ std::size_t meshBegin(const MeshDraw& draw) {
 void meshEnd() {
     if (!layer.meshInLayer) return;
     layer.meshInLayer = false;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    bindWindow();
     layer.sceneValid = true;
     layer.sceneState = layer.pendingState;
     layer.sceneMesh = layer.pending;
@@ -377,3 +408,5 @@ void beforeDraw() {
 }
 
 }  // namespace ofSceneLayer
+
+ofSceneLayerControl::Counts ofSceneLayerControl::counts() { return ofSceneLayer::layer.counts; }
