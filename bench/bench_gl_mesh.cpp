@@ -10,6 +10,9 @@
 //   BM_FullMeshFrame     the program's whole frame with the full mesh: clear, gradient, camera, draw, swap
 //   BM_FloorFrame        a bare OpenGL program drawing the same final buffers, uploaded once beforehand,
 //                        through the same matrices: clear, draw, swap. The floor for this machine.
+//   BM_SceneFrame        the program's frame (clear, gradient, camera, mesh, swap) at 0, 3,000 and 9,999
+//                        slices: the view still (what the kit keeps of the scene is reused), still while a
+//                        slice is appended every frame, or turning every frame (all drawn anew).
 //
 // The growth runs time a sample of sizes rather than every frame: at each sampled size the mesh is
 // grown (and, for ofMesh, drawn) up to it untimed, then kSampleFrames frames are timed, each growing one
@@ -27,6 +30,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "ofAppWindow_glfw.h"
@@ -154,6 +159,8 @@ struct GrowthLine {
 };
 GrowthLine incrementalLine, resendLine;
 double fullMeshFrameMs = 0, floorFrameMs = 0;
+// BM_SceneFrame's repeats, by name.
+std::map<std::string, std::vector<double>> sceneFrameMs;
 
 // The scene as the program draws it: through the orbit camera, scaled by 0.1, depth tested.
 template <typename Draw>
@@ -338,12 +345,59 @@ void BM_FloorFrame(benchmark::State& state) {
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+enum SceneView { kStill = 0, kGrowing = 1, kTurning = 2 };
+
+void BM_SceneFrame(benchmark::State& state) {
+    const int slices = static_cast<int>(state.range(0));
+    const auto view = static_cast<SceneView>(state.range(1));
+    ofEasyCam cam;
+    ofMesh mesh;
+    // Room for the slices grown while timing too: a buffer that must grow would be drawn anew.
+    mesh.reserve(static_cast<std::size_t>(slices + 2000) * kSliceVertices, static_cast<std::size_t>(slices + 2000) * kSliceIndices);
+    int t = 0;
+    while (t < slices) growSlice(mesh, t++);
+    int frame = 0;
+    const auto drawFrame = [&] {
+        if (view == kGrowing) growSlice(mesh, t++);
+        if (view == kTurning) cam.setTarget(ofVec3f(static_cast<float>(frame % 2), 0, 0));
+        ++frame;
+        ofWindowControl::prepareFrame();
+        ofBackgroundGradient(ofColor(100), ofColor(255), OF_GRADIENT_CIRCULAR);
+        glEnable(GL_DEPTH_TEST);
+        cam.begin(ofGetCurrentViewport());
+        ofPushMatrix();
+        ofScale(0.1f, 0.1f, 0.1f);
+        ofSetColor(255);
+        mesh.draw();
+        ofPopMatrix();
+        cam.end();
+        glDisable(GL_DEPTH_TEST);
+        ofWindowControl::swapBuffers();
+        glFinish();
+    };
+    drawFrame();  // the first frame draws everything: not what is measured
+    for (auto _ : state) drawFrame();
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 // Three runs of each growth line, taking turns, so that a busy spell on the machine touches both alike.
 BENCHMARK(BM_GrowIncremental)->Iterations(1)->Repetitions(kGrowthRuns)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GrowResendAll)->Iterations(1)->Repetitions(kGrowthRuns)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Grow1500to1999)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullMeshFrame)->Arg(0)->Arg(1)->ArgName("wireframe")->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_FloorFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_SceneFrame)
+    ->Args({0, kStill})
+    ->Args({3000, kStill})
+    ->Args({kSlices, kStill})
+    ->Args({3000, kGrowing})
+    ->Args({kSlices, kGrowing})
+    ->Args({kSlices, kTurning})
+    ->ArgNames({"slices", "view"})
+    ->Repetitions(3)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->UseRealTime();
 
 // Keeps the full-mesh and floor times (the filled frame's, not the wireframe's) for the goals.
 class GoalReporter : public benchmark::ConsoleReporter {
@@ -356,6 +410,7 @@ public:
             const double ms = run.GetAdjustedRealTime();  // in the benchmark's unit: ms
             if (name.rfind("BM_FullMeshFrame/wireframe:0", 0) == 0) fullMeshFrameMs = ms;
             if (name.rfind("BM_FloorFrame", 0) == 0) floorFrameMs = ms;
+            if (name.rfind("BM_SceneFrame", 0) == 0) sceneFrameMs[name.substr(0, name.find("/repeats"))].push_back(ms);
         }
     }
 };
@@ -370,11 +425,51 @@ void printFullMeshGoal() {
     }
 }
 
+// Mean of a scene frame's repeats, with their range.
+struct Spread {
+    double mean = 0, lo = 0, hi = 0;
+};
+Spread sceneFrame(int slices, SceneView view) {
+    const std::string name = "BM_SceneFrame/slices:" + std::to_string(slices) + "/view:" + std::to_string(view);
+    const auto found = sceneFrameMs.find(name);
+    if (found == sceneFrameMs.end() || found->second.empty()) return {};
+    const std::vector<double>& v = found->second;
+    Spread s{0, *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end())};
+    for (double ms : v) s.mean += ms / static_cast<double>(v.size());
+    return s;
+}
+
+void printSceneGoals() {
+    const Spread empty = sceneFrame(0, kStill);
+    if (empty.mean <= 0) return;
+    std::printf("  scene frames (mean of repeats, their range in brackets), against the empty scene's %.2f ms [%.2f .. %.2f]:\n",
+                empty.mean, empty.lo, empty.hi);
+    const struct {
+        int slices;
+        SceneView view;
+        const char* what;
+    } still[] = {{3000, kStill, "still"}, {kSlices, kStill, "still"}, {3000, kGrowing, "still, growing"},
+                 {kSlices, kGrowing, "still, growing"}};
+    for (const auto& c : still) {
+        const Spread f = sceneFrame(c.slices, c.view);
+        const double ratio = f.mean / empty.mean;
+        std::printf("    %5d slices, %-15s %7.2f ms [%.2f .. %.2f] = %.2fx empty   goal <= %.1fx: %s\n", c.slices, c.what,
+                    f.mean, f.lo, f.hi, ratio, kGoalRatio, verdict(ratio <= kGoalRatio));
+    }
+    const Spread turning = sceneFrame(kSlices, kTurning);
+    if (turning.mean > 0 && floorFrameMs > 0) {
+        const double ratio = turning.mean / floorFrameMs;
+        std::printf("    %5d slices, turning view   %7.2f ms [%.2f .. %.2f] = %.2fx the bare OpenGL floor   goal <= %.1fx: %s\n",
+                    kSlices, turning.mean, turning.lo, turning.hi, ratio, kGoalRatio, verdict(ratio <= kGoalRatio));
+    }
+}
+
 void printResults() {
     const bool both = !incrementalLine.runs.empty() && !resendLine.runs.empty();
     if (!both) {
         std::printf("\nGoals:\n");
         printFullMeshGoal();
+        printSceneGoals();
         return;
     }
     std::printf("\nDraw time per frame while growing (1280 x 800), %d timed frames at each size, %zu runs:\n",
@@ -404,6 +499,7 @@ void printResults() {
     std::printf("  incremental bytes per frame at most %zu, one slice is %zu   goal O(slice): %s\n",
                 maxIncrementalBytes, sliceBytes, verdict(maxIncrementalBytes <= sliceBytes));
     printFullMeshGoal();
+    printSceneGoals();
 }
 
 }  // namespace

@@ -292,7 +292,10 @@ void prepareFrame() {
     ofSetupScreen();
 }
 
-void swapBuffers() { glfwSwapBuffers(state.window); }
+void swapBuffers() {
+    ofSceneLayer::frameEnding();
+    glfwSwapBuffers(state.window);
+}
 void pollEvents() { glfwPollEvents(); }
 
 }  // namespace ofWindowControl

@@ -302,7 +302,19 @@ bool opaque(const GLState& s, const ofColor& start, const ofColor& end) {
     return opaqueColors && alphaBlend && alphaKept;
 }
 
+
+// The gradient the window still owes goes on it; the rest of the frame draws the old way.
+void showBackground() {
+    if (layer.phase != Phase::Background) return;
+    copy(layer.background.framebuffer, 0, GL_COLOR_BUFFER_BIT);
+    layer.phase = Phase::Off;
+}
+
 }  // namespace
+
+void frameEnding() {
+    if (active()) showBackground();
+}
 
 void frameStarted(int width, int height) {
     if (layer.context != ofGetGLContextId()) setUpForContext();
@@ -342,7 +354,7 @@ bool background(const ofColor& start, const ofColor& end, ofGradientMode mode, c
         layer.mode = mode;
         layer.sceneValid = false;
     }
-    copy(layer.background.framebuffer, 0, GL_COLOR_BUFFER_BIT);
+    // Copied to the window only if something else is drawn before the mesh: the mesh brings it along.
     layer.phase = Phase::Background;
     return true;
 }
@@ -397,7 +409,7 @@ void meshEnd() {
 
 void beforeDraw() {
     if (!active()) return;
-    if (layer.phase == Phase::Background) layer.phase = Phase::Off;
+    showBackground();
     // Only depth- or stencil-tested drawing writes those buffers or reads them.
     if (!glIsEnabled(GL_DEPTH_TEST) && !glIsEnabled(GL_STENCIL_TEST)) return;
     if (layer.phase == Phase::Idle) layer.windowDepthUsed = true;

@@ -8,8 +8,11 @@
 // window. Drawing primitives in order onto a depth-tested image gives the same pixels as drawing them in
 // one call, so the window shows exactly what drawing everything anew would have shown.
 //
-// The window holds what the old way would have drawn at every call of the kit's drawing, except its depth
-// buffer after a mesh from the layer: that is copied across before the next kit drawing that tests depth.
+// Copying an image costs as much as drawing the gradient (with software OpenGL, anyway), so the window gets
+// one copy a frame: the gradient waits for the mesh, which brings it along. At every call of the kit's
+// drawing, and before the frame is shown, the window holds what the old way would have drawn, except its
+// depth buffer after a mesh from the layer: that is copied across before the next kit drawing that tests
+// depth. OpenGL used directly (ImGui's renderer, a read-back) must call ofPrepareExternalDrawing first.
 // Kit drawing between the background and the mesh, a second background, state the layer doesn't model
 // (lighting, textures, shaders, stencil, scissor...) or anything drawn before the background with depth
 // testing makes the rest of the frame draw the old way.
@@ -27,8 +30,9 @@
 
 namespace ofSceneLayer {
 
-// The window's frame (of this size in pixels) has been cleared.
+// The window's frame (of this size in pixels) has been cleared / is about to be shown.
 void frameStarted(int width, int height);
+void frameEnding();
 
 // ofBackgroundGradient. True when the layer has put the gradient on the window (`draw` draws it into the
 // layer's image when it changed); false: draw it the usual way.

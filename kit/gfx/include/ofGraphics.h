@@ -88,6 +88,6 @@ void ofEndShape(bool close = false);
 // Smooth (interpolated) or flat shading of lit and coloured primitives.
 void ofSetSmoothLighting(bool smooth);
 
-// Drawing code of its own (a GUI's OpenGL renderer) calls this before it draws, so that what the kit
-// keeps of the scene is on the window first.
+// Code that draws into the window or reads it with OpenGL directly (a GUI's renderer, a read-back) calls
+// this first, so that what the kit keeps of the scene is on the window.
 void ofPrepareExternalDrawing();
