@@ -1,7 +1,7 @@
 // The retained scene layer against drawing every frame anew: the application's frame (background,
 // camera, mesh, overlay, text, dot) through growth, a pause, an orbit drag, a double-click, the wireframe,
-// the Plane's shift, scale and offsets, a reset, a wrap, a new background and drawing of other things
-// around the mesh, read back from a real window with the layer on and with it off. Mesa's software
+// the Plane's shift, scale and offsets, a reset, a wrap, a zoom, a new background and drawing of other
+// things before, after and between the background and the mesh, read back from a real window with the layer on and with it off. Mesa's software
 // rasteriser is deterministic: every byte must agree.
 
 #include <GL/glew.h>
@@ -65,6 +65,12 @@ void update(MeshRig& rig, int frame) {
 
 // The application's frame, with other things drawn around the mesh in some frames.
 void draw(SoundMesh& sm, ofMesh& other, int frame) {
+    if (frame >= 91 && frame < 94) {  // before the background, depth tested: its depth stays for the mesh
+        glEnable(GL_DEPTH_TEST);
+        ofSetColor(0, 0, 255);
+        ofRect(100, 80, 200, 120);
+        glDisable(GL_DEPTH_TEST);
+    }
     const bool newBackground = frame >= 76 && frame < 79;
     ofBackgroundGradient(newBackground ? ofColor(40, 255) : ofColor(100, 255), ofColor(255, 255), OF_GRADIENT_CIRCULAR);
     if (frame >= 80 && frame < 84) {  // between the background and the mesh, depth tested

@@ -287,8 +287,7 @@ void prepareFrame() {
     glViewport(0, 0, fbWidth, fbHeight);
     glClearColor(200 / 255.0f, 200 / 255.0f, 200 / 255.0f, 1.0f);
     glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    ofSceneLayer::frameStarted(fbWidth, fbHeight);
+    if (!ofSceneLayer::frameStarted(fbWidth, fbHeight)) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     ofSetupScreen();
 }
 

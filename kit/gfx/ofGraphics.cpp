@@ -257,7 +257,10 @@ void ofBackgroundGradient(const ofColor& start, const ofColor& end, ofGradientMo
         ofGL::applyStyleColor();
     };
     // The scene layer keeps the gradient while it stays the same, and copies it to the window.
-    if (!ofSceneLayer::background(start, end, mode, draw)) draw();
+    if (!ofSceneLayer::background(start, end, mode, draw)) {
+        ofSceneLayer::beforeDraw();
+        draw();
+    }
 }
 
 // ---- shapes ----
@@ -304,4 +307,4 @@ void ofSetSmoothLighting(bool smooth) {
     glShadeModel(smooth ? GL_SMOOTH : GL_FLAT);
 }
 
-void ofPrepareExternalDrawing() { ofSceneLayer::beforeDraw(); }
+void ofPrepareExternalDrawing(bool depthToo) { ofSceneLayer::beforeExternalDrawing(depthToo); }

@@ -75,9 +75,18 @@ struct Layer {
     MeshDraw sceneMesh;
     std::size_t sceneCount = 0;
 
+    // The window's clear of this frame. While the layer is in use it is put off until something needs it:
+    // the layer's copy covers the whole colour buffer, and only depth-tested drawing needs the depth.
+    struct {
+        GLfloat color[4] = {0, 0, 0, 0};
+        GLfloat depth = 1;
+        GLint stencil = 0;
+        bool colorOwed = false, depthOwed = false;
+    } clear;
+
     Phase phase = Phase::Idle;
     bool windowDepthUsed = false;  // a depth-tested draw reached the window before the background
-    bool depthOwed = false;        // the window's depth buffer lacks the layer's mesh
+    bool depthOwed = false;        // the window's depth buffer lacks the layer's mesh (and is to get it)
     bool meshInLayer = false;
     MeshDraw pending;
     GLState pendingState{};
@@ -143,8 +152,9 @@ bool readState(GLState& s, bool withMatrices) {
     glGetFloatv(GL_LINE_WIDTH, &s.lineWidth);
     glGetFloatv(GL_POINT_SIZE, &s.pointSize);
     glGetIntegerv(GL_SHADE_MODEL, &s.shadeModel);
-    glGetFloatv(GL_DEPTH_CLEAR_VALUE, &s.depthClear);
-    glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &s.stencilClear);
+    // What the window's depth and stencil were cleared to this frame: the layer's start from the same.
+    s.depthClear = layer.clear.depth;
+    s.stencilClear = layer.clear.stencil;
     // A window without alpha reads its destination alpha as 1; the layer's images have alpha.
     if (!layer.windowHasAlpha) {
         for (int i = 0; i < 4; ++i) {
@@ -303,20 +313,56 @@ bool opaque(const GLState& s, const ofColor& start, const ofColor& end) {
 }
 
 
-// The gradient the window still owes goes on it; the rest of the frame draws the old way.
-void showBackground() {
-    if (layer.phase != Phase::Background) return;
-    copy(layer.background.framebuffer, 0, GL_COLOR_BUFFER_BIT);
-    layer.phase = Phase::Off;
+// The window's colour as the old way would have it: the gradient it still owes, or the clear.
+void settleColor() {
+    if (layer.phase == Phase::Background) {
+        copy(layer.background.framebuffer, 0, GL_COLOR_BUFFER_BIT);
+        layer.clear.colorOwed = false;
+        layer.phase = Phase::Off;  // the rest of the frame draws the old way
+    }
+    if (!layer.clear.colorOwed) return;
+    layer.clear.colorOwed = false;
+    glPushAttrib(GL_COLOR_BUFFER_BIT);
+    glClearColor(layer.clear.color[0], layer.clear.color[1], layer.clear.color[2], layer.clear.color[3]);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glPopAttrib();
+}
+
+// The window's depth and stencil as the old way would have them: the layer's mesh, or the clear.
+void settleDepth() {
+    if (layer.depthOwed) {
+        copy(layer.scene.framebuffer, 0, depthBits());
+        layer.depthOwed = false;
+        layer.clear.depthOwed = false;
+    }
+    if (!layer.clear.depthOwed) return;
+    layer.clear.depthOwed = false;
+    glPushAttrib(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glDepthMask(GL_TRUE);
+    glClearDepth(layer.clear.depth);
+    glClearStencil(layer.clear.stencil);
+    glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glPopAttrib();
+}
+
+// The clear can wait when nothing but its own values decides what it does.
+bool plainClear() {
+    GLint framebuffer = 0, stencilMask = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+    glGetIntegerv(GL_STENCIL_WRITEMASK, &stencilMask);
+    GLboolean mask[4] = {GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE};
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    return framebuffer == 0 && !glIsEnabled(GL_SCISSOR_TEST) && (stencilMask & 0xff) == 0xff && mask[0] && mask[1] &&
+           mask[2] && mask[3];
 }
 
 }  // namespace
 
 void frameEnding() {
-    if (active()) showBackground();
+    if (active()) settleColor();
 }
 
-void frameStarted(int width, int height) {
+bool frameStarted(int width, int height) {
     if (layer.context != ofGetGLContextId()) setUpForContext();
     layer.windowWidth = width;
     layer.windowHeight = height;
@@ -324,6 +370,12 @@ void frameStarted(int width, int height) {
     layer.windowDepthUsed = false;
     layer.depthOwed = false;
     layer.meshInLayer = false;
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, layer.clear.color);
+    glGetFloatv(GL_DEPTH_CLEAR_VALUE, &layer.clear.depth);
+    glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &layer.clear.stencil);
+    const bool later = active() && plainClear();
+    layer.clear.colorOwed = layer.clear.depthOwed = later;
+    return later;
 }
 
 bool background(const ofColor& start, const ofColor& end, ofGradientMode mode, const std::function<void()>& draw) {
@@ -365,9 +417,12 @@ std::size_t meshBegin(const MeshDraw& draw) {
         beforeDraw();
         return 0;
     }
-    layer.phase = Phase::Off;
     GLState state;
-    if (!readState(state, true)) return 0;
+    if (!readState(state, true)) {
+        beforeDraw();
+        return 0;
+    }
+    layer.phase = Phase::Off;
     const bool extend = layer.sceneValid && sameState(state, layer.sceneState) && sameMesh(draw, layer.sceneMesh) &&
                         draw.count >= layer.sceneCount && (draw.appendable || draw.count == layer.sceneCount);
     std::size_t first = layer.sceneCount;
@@ -379,6 +434,8 @@ std::size_t meshBegin(const MeshDraw& draw) {
             glPushAttrib(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
             glDepthMask(GL_TRUE);
             glStencilMask(~0u);
+            glClearDepth(layer.clear.depth);
+            glClearStencil(layer.clear.stencil);
             glClear(bits);
             glPopAttrib();
         }
@@ -403,20 +460,25 @@ void meshEnd() {
     layer.sceneMesh = layer.pending;
     layer.sceneCount = layer.pending.count;
     copy(layer.scene.framebuffer, 0, GL_COLOR_BUFFER_BIT);
+    layer.clear.colorOwed = false;
     layer.phase = Phase::Drawn;
     layer.depthOwed = depthBits() != 0;
+    if (layer.depthOwed) layer.clear.depthOwed = false;
 }
 
 void beforeDraw() {
     if (!active()) return;
-    showBackground();
+    settleColor();
     // Only depth- or stencil-tested drawing writes those buffers or reads them.
     if (!glIsEnabled(GL_DEPTH_TEST) && !glIsEnabled(GL_STENCIL_TEST)) return;
     if (layer.phase == Phase::Idle) layer.windowDepthUsed = true;
-    if (layer.depthOwed) {
-        copy(layer.scene.framebuffer, 0, depthBits());
-        layer.depthOwed = false;
-    }
+    settleDepth();
+}
+
+void beforeExternalDrawing(bool depthToo) {
+    if (!active()) return;
+    settleColor();
+    if (depthToo) settleDepth();
 }
 
 }  // namespace ofSceneLayer

@@ -9,10 +9,11 @@
 // one call, so the window shows exactly what drawing everything anew would have shown.
 //
 // Copying an image costs as much as drawing the gradient (with software OpenGL, anyway), so the window gets
-// one copy a frame: the gradient waits for the mesh, which brings it along. At every call of the kit's
-// drawing, and before the frame is shown, the window holds what the old way would have drawn, except its
-// depth buffer after a mesh from the layer: that is copied across before the next kit drawing that tests
-// depth. OpenGL used directly (ImGui's renderer, a read-back) must call ofPrepareExternalDrawing first.
+// one copy a frame: the gradient waits for the mesh, which brings it along, and the window's clear waits
+// for whatever needs it (the copy covers the colour; the depth matters only to depth-tested drawing).
+// At every call of the kit's drawing, and before the frame is shown, the window's colour is what the old
+// way would have drawn; its depth and stencil are, before any kit drawing that tests them. OpenGL used
+// directly (ImGui's renderer, a read-back) must call ofPrepareExternalDrawing first.
 // Kit drawing between the background and the mesh, a second background, state the layer doesn't model
 // (lighting, textures, shaders, stencil, scissor...) or anything drawn before the background with depth
 // testing makes the rest of the frame draw the old way.
@@ -30,8 +31,10 @@
 
 namespace ofSceneLayer {
 
-// The window's frame (of this size in pixels) has been cleared / is about to be shown.
-void frameStarted(int width, int height);
+// The window's frame (of this size in pixels) starts: true when the layer takes over the window's clear
+// (colour, depth and stencil to the clear values set now), false when it must be cleared now.
+bool frameStarted(int width, int height);
+// The frame is about to be shown.
 void frameEnding();
 
 // ofBackgroundGradient. True when the layer has put the gradient on the window (`draw` draws it into the
@@ -60,5 +63,7 @@ void meshEnd();
 
 // Before any other drawing of the kit.
 void beforeDraw();
+// Before OpenGL is used directly on the window (ofPrepareExternalDrawing).
+void beforeExternalDrawing(bool depthToo);
 
 }  // namespace ofSceneLayer

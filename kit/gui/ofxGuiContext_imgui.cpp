@@ -474,7 +474,7 @@ void ofxGuiContext::endFrame(const ofRectangle& area) {
     ImGui::Render();
     // A text field that holds the active id has the keyboard.
     impl->typing = ImGui::GetActiveID() != 0 && ImGui::GetInputTextState(ImGui::GetActiveID()) != nullptr;
-    ofPrepareExternalDrawing();
+    ofPrepareExternalDrawing(false);  // the panel tests no depth
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     impl->area = area;
     impl->hasArea = true;

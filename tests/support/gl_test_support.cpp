@@ -11,7 +11,7 @@
 #include "ofGraphics.h"
 
 Pixels readBackBuffer() {
-    ofPrepareExternalDrawing();  // what the kit keeps of the scene goes on the window first
+    ofPrepareExternalDrawing(false);  // what the kit keeps of the scene goes on the window first
     GLint vp[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, vp);
     Pixels p;
