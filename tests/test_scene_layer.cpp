@@ -18,6 +18,7 @@
 #include "ofBitmapFont.h"
 #include "ofEvents.h"
 #include "ofGraphics.h"
+#include "ofNotify.h"
 #include "ofSceneLayerTestHooks.h"
 #include "soundmesh_test_util.h"
 
@@ -54,7 +55,7 @@ void update(MeshRig& rig, int frame) {
         case 52: sm.scaleMesh.set(0.2f); break;
         case 56: sm.showDebug.set(true); break;
         case 60: sm.reset(); break;
-        case 62: sm.maxMeshLength.set(sm.timeIndex + 4); break;  // wraps four slices later
+        case 62: sm.maxMeshLength.set(inside(sm).timeIndex + 4); break;  // wraps four slices later
         case 70: ofNotify::mousePressed(200, 150, OF_MOUSE_BUTTON_RIGHT); break;  // zoom
         case 71: ofNotify::mouseDragged(200, 170, OF_MOUSE_BUTTON_RIGHT); break;
         case 72: ofNotify::mouseReleased(200, 170, OF_MOUSE_BUTTON_RIGHT); break;
@@ -85,9 +86,9 @@ void draw(SoundMesh& sm, ofMesh& other, int frame) {
     ofPopMatrix();
     if (frame >= 86 && frame < 90) {  // a second mesh through the camera, behind and in front of the first
         glEnable(GL_DEPTH_TEST);
-        sm.cam.begin(ofGetCurrentViewport());
+        inside(sm).cam.begin(ofGetCurrentViewport());
         other.draw();
-        sm.cam.end();
+        inside(sm).cam.end();
         glDisable(GL_DEPTH_TEST);
     }
     ofSetColor(255);

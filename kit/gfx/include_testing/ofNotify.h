@@ -1,5 +1,6 @@
 #pragma once
-// How the window hands its input to the kit's events: the library's own, beside its sources.
+// How the window hands its input to the kit's events. Tests call these too, to feed input without a real
+// pointer or keyboard; apps never do.
 
 #include "ofEvents.h"
 
