@@ -1,5 +1,7 @@
 #include "ofXml.h"
 
+#include <utility>
+
 #include "ofAtomicFile.h"
 #include "ofFileUtils.h"
 #include "ofLog.h"
@@ -34,8 +36,11 @@ const xmlChar* xmlText(const std::string& text) { return reinterpret_cast<const 
 // that is text; an element starting with anything else stays as it is.
 void setText(xmlNode* element, const std::string& value) {
     xmlNode* first = element->children;
-    if (first == nullptr) xmlAddChild(element, xmlNewDocText(element->doc, xmlText(value)));
-    else if (first->type == XML_TEXT_NODE || first->type == XML_CDATA_SECTION_NODE) xmlNodeSetContent(first, xmlText(value));
+    if (first == nullptr) {
+        xmlAddChild(element, xmlNewDocText(element->doc, xmlText(value)));
+    } else if (first->type == XML_TEXT_NODE || first->type == XML_CDATA_SECTION_NODE) {
+        xmlNodeSetContent(first, xmlText(value));  // a text node's content is taken as it is, not parsed
+    }
 }
 
 ofXmlDocPtr emptyDocument() { return ofXmlDocPtr(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"))); }

@@ -33,15 +33,20 @@ public:
     ErrorCapture(const ErrorCapture&) = delete;
     ErrorCapture& operator=(const ErrorCapture&) = delete;
 
-    // The first error, or failing that the first unstructured message; "" when there was neither.
-    std::string message() const { return oneLine(failure.empty() ? unstructured : failure); }
+    // The first error that fails the read ("" when none did).
+    std::string failure() const { return oneLine(failing); }
+    // Why libxml2 read no document: the first such error, or failing that what it printed unstructured.
+    std::string reasonForNoDocument() const {
+        const std::string reason = oneLine(failing.empty() ? unstructured : failing);
+        return reason.empty() ? "not well-formed" : reason;
+    }
 
 private:
     xmlStructuredErrorFunc structured;
     void* structuredContext;
     xmlGenericErrorFunc generic;
     void* genericContext;
-    std::string failure;
+    std::string failing;
     std::string unstructured;
 
     // Errors fail the read; warnings do too when they are about an undeclared entity (libxml2 reads
@@ -50,11 +55,11 @@ private:
         auto& capture = *static_cast<ErrorCapture*>(self);
         const bool fails = (error->level >= XML_ERR_ERROR && error->domain != XML_FROM_NAMESPACE) ||
                            error->code == XML_WAR_UNDECLARED_ENTITY;
-        if (!fails || !capture.failure.empty()) return;
+        if (!fails || !capture.failing.empty()) return;
         if (error->line > 0) {
-            capture.failure = "line " + std::to_string(error->line) + ", column " + std::to_string(error->int2) + ": ";
+            capture.failing = "line " + std::to_string(error->line) + ", column " + std::to_string(error->int2) + ": ";
         }
-        capture.failure += error->message != nullptr ? error->message : "unknown error";
+        capture.failing += error->message != nullptr ? error->message : "unknown error";
     }
 
     [[gnu::format(printf, 2, 3)]] static void onGeneric(void* self, const char* format, ...) {
@@ -137,18 +142,17 @@ ofXmlDocPtr ofXmlParse(const std::string& input, std::string& error) {
     }
     ofXmlDocPtr doc(xmlCtxtReadMemory(context.get(), text.data(), static_cast<int>(text.size()), nullptr, nullptr,
                                       kParseOptions));
-    error = capture.message();
-    if (doc && error.empty()) {
-        if (const xmlNode* reference = findEntityReference(doc->children)) {
-            error = "line " + std::to_string(xmlGetLineNo(reference)) + ": Entity '" +
-                    reinterpret_cast<const char*>(reference->name) +
-                    "' cannot be kept: only character references and the predefined entities are read";
-        }
-    }
-    if (!doc || !error.empty()) {
-        if (error.empty()) error = "not well-formed";
+    if (!doc) {
+        error = capture.reasonForNoDocument();
         return nullptr;
     }
+    error = capture.failure();
+    if (const xmlNode* reference = error.empty() ? findEntityReference(doc->children) : nullptr) {
+        error = "line " + std::to_string(xmlGetLineNo(reference)) + ": Entity '" +
+                reinterpret_cast<const char*>(reference->name) +
+                "' cannot be kept: only character references and the predefined entities are read";
+    }
+    if (!error.empty()) return nullptr;
     return doc;
 }
 
