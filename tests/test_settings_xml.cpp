@@ -180,6 +180,10 @@ TEST(SettingsXml, WritesBackWhatItReadAndStaysStable) {
         // References come back as entities where needed, attributes keep their white space.
         {"<a t='&#9;&#10;&#13;x'>&#65;&#13;&apos;\xE2\x82\xAC</a>",
          "<a t=\"&#9;&#10;&#13;x\">A&#13;&apos;\xE2\x82\xAC</a>\r\n"},
+        // Namespace declarations come first; prefixes stay.
+        {"<a x='1' xmlns:p='u' p:y='2'><p:b/></a>", "<a xmlns:p=\"u\" x=\"1\" p:y=\"2\">\r\n\t<p:b/>\r\n</a>\r\n"},
+        // A file in another encoding is written in UTF-8, without the declaration that named it.
+        {"<?xml version='1.0' encoding='ISO-8859-1'?><a>\xE9</a>", "<a>\xC3\xA9</a>\r\n"},
         // Comments, processing instructions and CDATA keep their text.
         {"<a><!-- one\ntwo --><?go now?><![CDATA[x\n<y>]]></a>",
          "<a>\r\n\t<!-- one\r\ntwo -->\r\n\t<?go now?><![CDATA[x\r\n<y>]]></a>\r\n"},
