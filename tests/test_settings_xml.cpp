@@ -102,6 +102,7 @@ TEST(SettingsXml, RefusesWhatASaveCouldNotKeep) {
         {"<!DOCTYPE a SYSTEM \"a.dtd\"><a>&e;</a>", "Entity 'e'"},
         {"<!DOCTYPE a SYSTEM \"a.dtd\"><a b=\"&e;\"/>", "Entity 'e'"},
         {"<!DOCTYPE a [<!ENTITY e SYSTEM \"/etc/hostname\">]><a>&e;</a>", "Entity 'e'"},
+        {"<!DOCTYPE a [<!ENTITY e \"x\">]><a xmlns:p=\"u&e;\"/>", "Entity 'e'"},
         {std::string("<a/>\n\0<b/>", 10), "line 2, column 1: Char 0x0"},
     };
     TempFolder temp;
@@ -182,6 +183,7 @@ TEST(SettingsXml, WritesBackWhatItReadAndStaysStable) {
          "<a t=\"&#9;&#10;&#13;x\">A&#13;&apos;\xE2\x82\xAC</a>\r\n"},
         // Namespace declarations come first; prefixes stay.
         {"<a x='1' xmlns:p='u' p:y='2'><p:b/></a>", "<a xmlns:p=\"u\" x=\"1\" p:y=\"2\">\r\n\t<p:b/>\r\n</a>\r\n"},
+        {"<a xmlns:p='x&amp;y&#38;z&lt;'/>", "<a xmlns:p=\"x&amp;y&amp;z&lt;\"/>\r\n"},
         // A file in another encoding is written in UTF-8, without the declaration that named it.
         {"<?xml version='1.0' encoding='ISO-8859-1'?><a>\xE9</a>", "<a>\xC3\xA9</a>\r\n"},
         // Comments, processing instructions and CDATA keep their text.

@@ -110,17 +110,41 @@ std::string nulError(const std::string& text) {
            ": Char 0x0 out of allowed range";
 }
 
-// The first reference to an entity other than the predefined ones, in content or an attribute value.
-const xmlNode* findEntityReference(const xmlNode* node) {
-    for (; node != nullptr; node = node->next) {
-        if (node->type == XML_ENTITY_REF_NODE) return node;
-        if (node->type != XML_ELEMENT_NODE) continue;
-        for (const xmlAttr* a = node->properties; a != nullptr; a = a->next) {
-            if (const xmlNode* found = findEntityReference(a->children)) return found;
-        }
-        if (const xmlNode* found = findEntityReference(node->children)) return found;
+std::string cannotKeep(long line, const std::string& entity) {
+    return "line " + std::to_string(line) + ": Entity '" + entity +
+           "' cannot be kept: only character references and the predefined entities are read";
+}
+
+// libxml2 leaves the references in a namespace declaration's value as written, but for "&#38;" that
+// stands for "&": any other "&" starts an entity reference. Its name, or "" when there is none.
+std::string entityInNamespace(const xmlNs& ns) {
+    const std::string value = ns.href != nullptr ? reinterpret_cast<const char*>(ns.href) : "";
+    for (std::size_t at = value.find('&'); at != std::string::npos; at = value.find('&', at + 1)) {
+        if (value.compare(at, 5, "&#38;") != 0) return value.substr(at + 1, value.find(';', at) - at - 1);
     }
-    return nullptr;
+    return "";
+}
+
+// Why a save could not keep the tree: the first reference to an entity other than the predefined
+// ones, in content, an attribute value or a namespace declaration ("" when there is none).
+std::string unkeptEntity(const xmlNode* node) {
+    for (; node != nullptr; node = node->next) {
+        if (node->type == XML_ENTITY_REF_NODE) {
+            return cannotKeep(xmlGetLineNo(node), reinterpret_cast<const char*>(node->name));
+        }
+        if (node->type != XML_ELEMENT_NODE) continue;
+        for (const xmlNs* ns = node->nsDef; ns != nullptr; ns = ns->next) {
+            const std::string entity = entityInNamespace(*ns);
+            if (!entity.empty()) return cannotKeep(xmlGetLineNo(node), entity);
+        }
+        for (const xmlAttr* a = node->properties; a != nullptr; a = a->next) {
+            const std::string why = unkeptEntity(a->children);
+            if (!why.empty()) return why;
+        }
+        const std::string why = unkeptEntity(node->children);
+        if (!why.empty()) return why;
+    }
+    return "";
 }
 
 }  // namespace
@@ -147,11 +171,7 @@ ofXmlDocPtr ofXmlParse(const std::string& input, std::string& error) {
         return nullptr;
     }
     error = capture.failure();
-    if (const xmlNode* reference = error.empty() ? findEntityReference(doc->children) : nullptr) {
-        error = "line " + std::to_string(xmlGetLineNo(reference)) + ": Entity '" +
-                reinterpret_cast<const char*>(reference->name) +
-                "' cannot be kept: only character references and the predefined entities are read";
-    }
+    if (error.empty()) error = unkeptEntity(doc->children);
     if (!error.empty()) return nullptr;
     return doc;
 }

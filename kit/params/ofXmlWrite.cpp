@@ -87,6 +87,16 @@ void appendRaw(std::string& out, const char* s, bool cdata) {
     }
 }
 
+// A namespace declaration's value: libxml2 keeps its "&" as the reference "&#38;" (other references
+// in it are refused on reading).
+std::string namespaceValue(const xmlNs& ns) {
+    std::string value = textOf(ns.href);
+    for (std::size_t at = value.find("&#38;"); at != std::string::npos; at = value.find("&#38;", at + 1)) {
+        value.replace(at, 5, "&");
+    }
+    return value;
+}
+
 bool isEmptyText(const xmlNode& node) { return node.type == XML_TEXT_NODE && *textOf(node.content) == '\0'; }
 
 bool hasContent(const xmlNode& element) {
@@ -144,7 +154,7 @@ private:
         out += '<';
         out += name;
         for (const xmlNs* ns = node.nsDef; ns != nullptr; ns = ns->next) {
-            attribute(ns->prefix != nullptr ? std::string("xmlns:") + textOf(ns->prefix) : "xmlns", textOf(ns->href));
+            attribute(ns->prefix != nullptr ? std::string("xmlns:") + textOf(ns->prefix) : "xmlns", namespaceValue(*ns));
         }
         for (const xmlAttr* a = node.properties; a != nullptr; a = a->next) {
             attribute(ofXmlNameOf(*a), ofXmlTextOf(a->children));
