@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "file_save_util.h"
 #include "log_capture.h"
 #include "ofAtomicFile.h"
 #include "ofMesh.h"
@@ -41,18 +42,6 @@ bool saveText(const std::string& path, const std::string& bytes, std::string& er
 ino_t inodeOf(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
-}
-
-mode_t kindOf(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
-}
-
-std::vector<std::string> entriesOf(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 mode_t currentUmask() {
@@ -161,8 +150,8 @@ TEST(FileSave, AnyNameTheFileSystemTakesIsTheNameWritten) {
 }
 
 // Links stay links, through a chain of them too, and the file they name is replaced whole (a new file
-// takes its place, so a reader sees the old content or the new, never a mix). A dangling link makes the
-// file it names.
+// takes its place, so a reader sees the old content or the new, never a mix, and a hard link to the old file
+// keeps the old content). A dangling link makes the file it names.
 TEST(FileSave, LinksStayLinksAndTheFileTheyNameIsReplacedWhole) {
     TempFolder temp;
     const std::string real = temp.path("real.xml");
@@ -170,6 +159,7 @@ TEST(FileSave, LinksStayLinksAndTheFileTheyNameIsReplacedWhole) {
     fs::create_symlink("real.xml", temp.path("first"));
     fs::create_symlink("first", temp.path("second"));
     fs::create_symlink("made/later.xml", temp.path("dangling"));
+    fs::create_hard_link(real, temp.path("hard"));
     const ino_t before = inodeOf(real);
 
     std::string error;
@@ -178,9 +168,11 @@ TEST(FileSave, LinksStayLinksAndTheFileTheyNameIsReplacedWhole) {
 
     EXPECT_EQ(readBytes(real), "new");
     EXPECT_NE(inodeOf(real), before);
+    EXPECT_EQ(readBytes(temp.path("hard")), "old") << "a hard link keeps the old file: the save replaced it";
     EXPECT_EQ(readBytes(temp.path("made/later.xml")), "made");
     for (const char* link : {"first", "second", "dangling"}) EXPECT_TRUE(fs::is_symlink(temp.path(link))) << link;
-    EXPECT_EQ(entriesOf(temp.root), (std::vector<std::string>{"dangling", "first", "made", "real.xml", "second"}));
+    EXPECT_EQ(entriesOf(temp.root),
+              (std::vector<std::string>{"dangling", "first", "hard", "made", "real.xml", "second"}));
 }
 
 // What is not a regular file is never replaced by one: devices and pipes are written in place, as a plain
@@ -295,6 +287,26 @@ TEST(FileSave, AFolderThatTakesNoNewFilesIsWrittenInPlaceWithAWarning) {
     EXPECT_EQ(inodeOf(settings), settingsInode);
     EXPECT_EQ(inodeOf(meshFile), meshInode);
     EXPECT_EQ(entriesOf(data), (std::vector<std::string>{"settings.xml", "song.ply"}));
+}
+
+// A new file in a folder that takes no new entries can be made neither beside nor in place: no warning about
+// an in-place write that never happened, and the error says that neither could be made.
+TEST(FileSave, ANewFileWhereTheFolderTakesNoNewFilesFailsWithoutAnInPlaceWarning) {
+    TempFolder temp;
+    fs::permissions(temp.root, fs::perms::owner_all | fs::perms::others_exec);
+    const fs::path data = temp.root / "data";
+    fs::create_directory(data);
+    const std::string target = (data / "new.xml").string();
+    const RestrictedRun run = runWhereTheFolderTakesNoNewFiles(data, [&] {
+        LogCapture log;
+        std::string error;
+        const bool saved = saveText(target, "content", error);
+        return std::string(saved ? "saved|" : "failed|") + error + "|" + log.all();
+    });
+    if (run.skipped) GTEST_SKIP() << "can't make a folder that refuses new files: " << run.why;
+    EXPECT_EQ(run.report,
+              "failed|cannot create \"" + target + "\" or a temporary file beside it: Permission denied|");
+    EXPECT_TRUE(entriesOf(data).empty());
 }
 
 // A disk with no room for another file is no folder that refuses new entries: writing in place there would

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "log_capture.h"
+#include "ofLogTestHooks.h"
 
 TEST(Log, LineFormatPadsLevelNameAndOmitsEmptyModule) {
     LogLevelGuard guard;
@@ -152,6 +153,56 @@ TEST(LogFolding, ALongRunShowsItsCountAboutOnceASecond) {
     EXPECT_GE(run.countLines, 2) << "one while it went on, one at the end";
     EXPECT_LE(run.countLines, static_cast<long long>(seconds) + 1);
     EXPECT_EQ(run.otherLines, 0) << cap.stdoutText();
+}
+
+// Holds the logger's clock for one test.
+struct HeldLogClock {
+    explicit HeldLogClock(double seconds) { ofLogControl::setClock(seconds); }
+    ~HeldLogClock() { ofLogControl::useRealClock(); }
+    void set(double seconds) { ofLogControl::setClock(seconds); }
+};
+
+// What the run loop's once-a-frame call shows as the held clock moves on, when nothing else is logged.
+TEST(LogFolding, APendingCountShowsASecondAfterTheLineBeforeItWithNothingElseLogged) {
+    const std::string w = "[warning] ofMath: ";
+    LogCapture cap;
+    HeldLogClock clock(100);
+    for (int i = 0; i < 3; ++i) ofLogWarning("ofMath") << "three quick ones";
+    ofLogError("ofXml") << "e";
+    ofLogError("ofXml") << "e";
+    EXPECT_EQ(cap.stderrText(), "[error  ] ofXml: e\n[error  ] ofXml: e\n") << "errors show as they come";
+    for (int i = 0; i < 3; ++i) ofLogWarning("ofMath") << "w";
+
+    struct Step {
+        double seconds;
+        std::string shown;  // what the call at this time adds
+    };
+    const Step steps[] = {
+        {100.0, ""},
+        {100.999, ""},
+        {101.0, w + "(the last message repeated 2 times)\n"},
+        {101.5, ""},
+        {105.0, ""},  // nothing pending
+    };
+    std::string want = w + "three quick ones\n" + w + "(the last message repeated 2 times)\n" + w + "w\n";
+    EXPECT_EQ(cap.stdoutText(), want);
+    for (const Step& step : steps) {
+        clock.set(step.seconds);
+        ofFlushLogRepeatsDue();
+        want += step.shown;
+        EXPECT_EQ(cap.stdoutText(), want) << "at " << step.seconds << " s";
+    }
+    // A repeat more than a second after the last line shows at once; one sooner waits for the next second.
+    ofLogWarning("ofMath") << "w";
+    want += w + "w\n";
+    EXPECT_EQ(cap.stdoutText(), want);
+    clock.set(105.4);
+    ofLogWarning("ofMath") << "w";
+    ofFlushLogRepeatsDue();
+    EXPECT_EQ(cap.stdoutText(), want);
+    clock.set(106.0);
+    ofFlushLogRepeatsDue();
+    EXPECT_EQ(cap.stdoutText(), want + w + "w\n");
 }
 
 // The repeats still being counted when the program ends are reported.
