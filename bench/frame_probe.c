@@ -1,15 +1,20 @@
 /* Watches a running program from outside, loaded with LD_PRELOAD by scripts/bench_program.sh; the program
  * itself is not changed. Writes one line per event to the file named by VELLOMAR_PROBE_OUT:
- *   swap <wall clock ns> <largest indexed draw of the frame, in indices>   on every buffer swap
- *   plan <ns spent>                                                        on every FFTW plan made
+ *   swap <wall clock ns> <largest indexed draw of the frame, in indices> <vertices it reaches>
+ *                                                                          on every buffer swap
+ *   plan <ns spent> <main or background>                                   on every FFTW plan made
  * The wall clock lets the script measure from the moment it started the program; the largest indexed
- * draw of a frame is the mesh (the overlay and the panel draw without indices), which tells its size. */
+ * draw of a frame is the mesh (the overlay and the panel draw without indices). A mesh drawn whole tells
+ * its size by both figures; one of which only the appended part is drawn, by the vertices its range
+ * reaches (the end of the glDrawRangeElements range, plus one); a frame that draws none of it writes 0. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/syscall.h>
 #include <time.h>
+#include <unistd.h>
 
 typedef unsigned int GLenum;
 typedef int GLsizei;
@@ -20,6 +25,7 @@ typedef void (*ProcAddress)(void);
 
 static FILE* out;
 static long largestDraw;
+static long verticesReached;
 
 static long long nowNs(clockid_t clock) {
     struct timespec t;
@@ -50,8 +56,9 @@ void glfwSwapBuffers(GLFWwindow* window) {
     static void (*real)(GLFWwindow*);
     if (!real) real = (void (*)(GLFWwindow*))next("glfwSwapBuffers");
     real(window);
-    if (out) fprintf(out, "swap %lld %ld\n", nowNs(CLOCK_REALTIME), largestDraw);
+    if (out) fprintf(out, "swap %lld %ld %ld\n", nowNs(CLOCK_REALTIME), largestDraw, verticesReached);
     largestDraw = 0;
+    verticesReached = 0;
 }
 
 void glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
@@ -65,6 +72,7 @@ void glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices
 static void (*realDrawRange)(GLenum, GLuint, GLuint, GLsizei, GLenum, const void*);
 static void drawRange(GLenum mode, GLuint lo, GLuint hi, GLsizei count, GLenum type, const void* indices) {
     noteDraw(count);
+    if ((long)hi + 1 > verticesReached) verticesReached = (long)hi + 1;
     realDrawRange(mode, lo, hi, count, type, indices);
 }
 static void (*realDrawBaseVertex)(GLenum, GLsizei, GLenum, const void*, GLint);
@@ -104,6 +112,7 @@ fftwf_plan fftwf_plan_r2r_1d(int n, float* in, float* outBuffer, int kind, unsig
     if (!real) real = (fftwf_plan (*)(int, float*, float*, int, unsigned))next("fftwf_plan_r2r_1d");
     const long long start = nowNs(CLOCK_MONOTONIC);
     fftwf_plan plan = real(n, in, outBuffer, kind, flags);
-    if (out) fprintf(out, "plan %lld\n", nowNs(CLOCK_MONOTONIC) - start);
+    const int mainThread = syscall(SYS_gettid) == getpid();
+    if (out) fprintf(out, "plan %lld %s\n", nowNs(CLOCK_MONOTONIC) - start, mainThread ? "main" : "background");
     return plan;
 }

@@ -7,7 +7,6 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -15,7 +14,6 @@
 
 #include "audio_test_support.h"
 #include "log_capture.h"
-#include "ofBaseSoundInput.h"
 #include "ofSoundStream_rtaudio.h"
 #include "ofSoundStream.h"
 #include "audio_tsan.h"
@@ -29,11 +27,6 @@ bool streamThreadsRunning() {
            threadsNamed(ofRtAudioSoundStream::watcherThreadName) > 0 ||
            threadsNamed(ofRtAudioSoundStream::closerThreadName) > 0;
 }
-
-struct CountingInput : ofBaseSoundInput {
-    std::atomic<long> blocks{0};
-    void audioReceived(float*, int, int) override { blocks++; }
-};
 
 TEST(AudioServerLoss, StreamStopsWithOneErrorAndNothingKeepsRunning) {
     const char* pid = std::getenv("VELLOMAR_PULSE_PID");

@@ -1,6 +1,6 @@
 #pragma once
-// For the tests that run against the private PulseAudio server of scripts/with-pulse.sh: a tone player,
-// and control of the server itself for the tests that stop, freeze or restart it.
+// For the tests that run against the private PulseAudio server of scripts/with-pulse.sh: a tone player, an
+// input that counts blocks, and control of the server itself for the tests that stop, freeze or restart it.
 
 #include <signal.h>
 #include <spawn.h>
@@ -18,6 +18,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "ofBaseSoundInput.h"
 
 extern char** environ;
 
@@ -45,6 +47,12 @@ inline int threadsNamed(const std::string& name) {
     }
     return count;
 }
+
+// Counts the blocks a sound stream delivers to it.
+struct CountingInput : ofBaseSoundInput {
+    std::atomic<long> blocks{0};
+    void audioReceived(float*, int, int) override { blocks++; }
+};
 
 // Plays a sine into a sink of the server through pacat for as long as it lives.
 class SinePlayer {
