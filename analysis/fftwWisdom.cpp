@@ -9,8 +9,9 @@
 #include <mutex>
 
 #include "fftwPlanner.h"
-#include "ofAtomicFile.h"
+#include "ofFileUtils.h"
 #include "ofLog.h"
+#include "ofSaveFile.h"
 
 namespace {
 

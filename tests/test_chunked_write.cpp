@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "file_size_limit.h"
-#include "ofAtomicFile.h"
 #include "ofChunkedWrite.h"
+#include "ofSaveFile.h"
 #include "settings_test_util.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "fftwPlanner.h"
 #include "fftwWisdom.h"
 #include "log_capture.h"
-#include "ofAtomicFile.h"
+#include "ofFileUtils.h"
 #include "ofxFft.h"
 #include "scoped_env.h"
 #include "temp_folder.h"

@@ -24,8 +24,8 @@
 
 #include "file_save_util.h"
 #include "log_capture.h"
-#include "ofAtomicFile.h"
 #include "ofMesh.h"
+#include "ofSaveFile.h"
 #include "ofxGuiSettings.h"
 #include "settings_default_file.h"
 #include "settings_test_util.h"

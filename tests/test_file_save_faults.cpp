@@ -24,7 +24,7 @@
 
 #include "file_save_util.h"
 #include "log_capture.h"
-#include "ofAtomicFile.h"
+#include "ofSaveFile.h"
 #include "settings_test_util.h"
 
 namespace fs = std::filesystem;

@@ -11,7 +11,7 @@
 #include <sched.h>
 #include <sys/mman.h>
 
-#include "ofAtomicFile.h"
+#include "ofSaveFile.h"
 
 namespace {
 

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <sstream>
 #include <system_error>
 
 #include "ofLog.h"
@@ -95,4 +97,27 @@ bool ofDirectory::createDirectory(const std::string& dirPath, bool bRelativeToDa
 bool ofDirectory::doesDirectoryExist(const std::string& dirPath, bool bRelativeToData) {
     std::error_code ec;
     return fs::is_directory(bRelativeToData ? ofToDataPath(dirPath) : dirPath, ec);
+}
+
+bool ofReadFile(const std::string& path, std::string& out, std::string& error) {
+    out.clear();
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (ec || !fs::exists(status)) {
+        error = "no file \"" + path + "\"";
+        return false;
+    }
+    if (!fs::is_regular_file(status)) {
+        error = "\"" + path + "\" is not a regular file";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream buffer;
+    if (in) buffer << in.rdbuf();
+    if (!in || in.bad()) {
+        error = "cannot read \"" + path + "\"";
+        return false;
+    }
+    out = buffer.str();
+    return true;
 }

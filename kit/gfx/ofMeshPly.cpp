@@ -11,11 +11,11 @@
 #include <cstring>
 #include <string>
 
-#include "ofAtomicFile.h"
 #include "ofChunkedWrite.h"
 #include "ofFileUtils.h"
 #include "ofLog.h"
 #include "ofMesh.h"
+#include "ofSaveFile.h"
 #include "ofToString.h"
 
 namespace {

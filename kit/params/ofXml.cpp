@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "ofAtomicFile.h"
 #include "ofFileUtils.h"
 #include "ofLog.h"
 #include "ofParameter.h"
+#include "ofSaveFile.h"
 #include "ofXmlFormat.h"
 
 namespace {

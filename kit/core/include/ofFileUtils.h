@@ -1,5 +1,5 @@
 #pragma once
-// The data folder and the folders that files are written into.
+// The data folder, the folders that files are written into, and whole-file reading.
 //
 // Relative file names resolve under the data folder "data/" beside the program, whatever the working
 // directory. Writers call ofFilePath::createEnclosingDirectory before they open a file, so a name such as
@@ -37,3 +37,7 @@ public:
     static bool createDirectory(const std::string& dirPath, bool bRelativeToData = true, bool recursive = false);
     static bool doesDirectoryExist(const std::string& dirPath, bool bRelativeToData = true);
 };
+
+// Reads the whole file. False, with out empty, when it is missing, not a regular file or unreadable;
+// error then says why.
+bool ofReadFile(const std::string& path, std::string& out, std::string& error);

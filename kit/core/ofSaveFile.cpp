@@ -1,4 +1,4 @@
-#include "ofAtomicFile.h"
+#include "ofSaveFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <sstream>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -164,29 +163,6 @@ void ofFileSink::writeOut(const char* p, std::size_t size) {
         p += n;
         size -= static_cast<std::size_t>(n);
     }
-}
-
-bool ofReadFile(const std::string& path, std::string& out, std::string& error) {
-    out.clear();
-    std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
-    if (ec || !fs::exists(status)) {
-        error = "no file \"" + path + "\"";
-        return false;
-    }
-    if (!fs::is_regular_file(status)) {
-        error = "\"" + path + "\" is not a regular file";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream buffer;
-    if (in) buffer << in.rdbuf();
-    if (!in || in.bad()) {
-        error = "cannot read \"" + path + "\"";
-        return false;
-    }
-    out = buffer.str();
-    return true;
 }
 
 bool ofSaveFile(const std::string& path, const ofFileProducer& produce, const std::string& module,

@@ -1,14 +1,10 @@
 #pragma once
-// Whole-file reading, and the one way the kit saves a file.
+// The one way the kit saves a file.
 
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
-
-// Reads the whole file. False, with out empty, when it is missing, not a regular file or unreadable;
-// error then says why.
-bool ofReadFile(const std::string& path, std::string& out, std::string& error);
 
 // Where a save's bytes go. Writes are buffered and reach the file as the buffer fills; the first failure
 // sticks (later writes are dropped) and fails the save. Made by ofSaveFile for its producer.
