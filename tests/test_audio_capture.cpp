@@ -22,15 +22,15 @@
 #include <vector>
 
 #include "BandAnalyzer.h"
-#include "audio_test_support.h"
+#include "pulse_server.h"
 #include "ofBaseSoundInput.h"
 #include "ofSoundStream.h"
 #include "ofxEasyFft.h"
 #include "allocation_counter.h"
 #include "ofxFft.h"
-#include "audio_tsan.h"
+#include "pulse_tsan_suppressions.h"
 #include "temp_folder.h"
-#include "capture_output.h"
+#include "standard_streams_capture.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "BandAnalyzer.h"
-#include "audio_test_support.h"
-#include "audio_tsan.h"
+#include "pulse_server.h"
+#include "pulse_tsan_suppressions.h"
 
 #ifndef VELLOMAR_README
 #error "VELLOMAR_README must name the README"

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "BandAnalyzer.h"
-#include "audio_test_support.h"
+#include "pulse_server.h"
 #include "log_capture.h"
-#include "audio_tsan.h"
+#include "pulse_tsan_suppressions.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "BandAnalyzer.h"
-#include "gl_test_support.h"
+#include "scripted_window.h"
 #include "log_capture.h"
 #include "overlay_pixels.h"
 #include "ofBitmapFont.h"

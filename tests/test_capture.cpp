@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "fft_test_util.h"
+#include "fft_reference.h"
 #include "log_capture.h"
 #include "ofBaseSoundInput.h"
 #include "ofSoundStream.h"
 #include "ofxEasyFft.h"
 #include "ofxFft.h"
 #include "capture_env.h"
-#include "capture_output.h"
+#include "standard_streams_capture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "gl_test_support.h"
+#include "scripted_window.h"
 #include "ofEasyCam.h"
 #include "ofEvents.h"
 #include "ofGraphics.h"

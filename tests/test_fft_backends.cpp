@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fft_probe.h"
-#include "fft_test_util.h"
+#include "fft_reference.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fft_probe.h"
-#include "fft_test_util.h"
+#include "fft_reference.h"
 #include "log_capture.h"
 #include "ofxFft.h"
 

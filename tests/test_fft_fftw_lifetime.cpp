@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "fft_test_util.h"
+#include "fft_reference.h"
 #include "ofxFftw.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fft_probe.h"
-#include "fft_test_util.h"
+#include "fft_reference.h"
 #include "ofxFft.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "fft_test_util.h"
+#include "fft_reference.h"
 #include "fftwWisdom.h"
 #include "log_capture.h"
 #include "ofAtomicFile.h"

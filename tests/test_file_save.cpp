@@ -27,8 +27,8 @@
 #include "ofMesh.h"
 #include "ofxGuiSettings.h"
 #include "settings_default_file.h"
-#include "settings_test_util.h"
-#include "sound_mesh_parameters.h"
+#include "xmllint.h"
+#include "soundmesh_parameters.h"
 
 namespace fs = std::filesystem;
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gl_test_support.h"
+#include "scripted_window.h"
 #include "log_capture.h"
 #include "ofBitmapFont.h"
 #include "ofBitmapFontGlyphs.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "gl_test_support.h"
+#include "scripted_window.h"
 #include "log_capture.h"
 #include "ofEasyCam.h"
 #include "ofGraphics.h"

@@ -17,7 +17,7 @@
 #include "log_capture.h"
 #include "ofFileUtils.h"
 #include "ofMesh.h"
-#include "ply_test_support.h"
+#include "ply_readers.h"
 #include "printf_float_text.h"
 #include "temp_folder.h"
 

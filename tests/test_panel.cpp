@@ -15,8 +15,8 @@
 #include "ofGraphics.h"
 #include "ofTime.h"
 #include "ofxGui.h"
-#include "settings_test_util.h"
-#include "sound_mesh_parameters.h"
+#include "xmllint.h"
+#include "soundmesh_parameters.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "log_capture.h"
 #include "ofFileUtils.h"
 #include "ofxGuiFont_freetype.h"
-#include "settings_test_util.h"
+#include "xmllint.h"
 
 // fontconfig 2.14 loses a few bytes while it parses its configuration files, once per process: not ours
 // to mend, so the leak checker of sanitizer builds is told to let it pass.

@@ -11,7 +11,7 @@
 
 #include "log_capture.h"
 #include "ofxGui.h"
-#include "sound_mesh_parameters.h"
+#include "soundmesh_parameters.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "log_capture.h"
 #include "ofParameter.h"
-#include "sound_mesh_parameters.h"
+#include "soundmesh_parameters.h"
 
 TEST(Parameter, FreshParametersHoldZeroFalseEmptyAndWhite) {
     ofParameter<int> i;

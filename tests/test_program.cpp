@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "ply_test_support.h"
+#include "ply_readers.h"
 #include "settings_default_file.h"
 
 #ifndef VELLOMAR_PROGRAM

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "gl_test_support.h"
+#include "scripted_window.h"
 #include "log_capture.h"
 #include "ofAppWindow_glfw.h"
 #include "ofEvents.h"

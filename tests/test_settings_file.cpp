@@ -15,8 +15,8 @@
 #include "ofXml.h"
 #include "ofxGuiSettings.h"
 #include "settings_default_file.h"
-#include "settings_test_util.h"
-#include "sound_mesh_parameters.h"
+#include "xmllint.h"
+#include "soundmesh_parameters.h"
 
 namespace fs = std::filesystem;
 

@@ -7,7 +7,7 @@
 #include "log_capture.h"
 #include "ofxGuiSettings.h"
 #include "settings_default_file.h"
-#include "settings_test_util.h"
+#include "xmllint.h"
 
 namespace {
 // As the panel holds it: its own group "Parameters" around SoundMesh's top group.

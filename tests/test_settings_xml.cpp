@@ -9,7 +9,7 @@
 #include "log_capture.h"
 #include "ofXml.h"
 #include "ofXmlFormat.h"
-#include "settings_test_util.h"
+#include "xmllint.h"
 
 TEST(SettingsXml, ReadsExactlyWhatTheReferenceParserReads) {
     const std::vector<std::string> texts = {

@@ -15,12 +15,12 @@
 #include <string>
 #include <thread>
 
-#include "audio_test_support.h"
+#include "pulse_server.h"
 #include "log_capture.h"
 #include "ofBaseSoundInput.h"
 #include "ofSoundStream_rtaudio.h"
 #include "ofSoundStream.h"
-#include "audio_tsan.h"
+#include "pulse_tsan_suppressions.h"
 
 namespace {
 

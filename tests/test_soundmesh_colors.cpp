@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "soundmesh_test_util.h"
+#include "soundmesh_rig.h"
 
 using soundmesh_test::kBins;
 using soundmesh_test::MeshRig;

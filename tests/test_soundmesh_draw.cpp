@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "gl_test_support.h"
+#include "scripted_window.h"
 #include "log_capture.h"
 #include "overlay_pixels.h"
 #include "ofBitmapFont.h"
 #include "ofCamera.h"
 #include "ofGraphics.h"
 #include "ofToString.h"
-#include "soundmesh_test_util.h"
+#include "soundmesh_rig.h"
 
 using soundmesh_test::MeshRig;
 

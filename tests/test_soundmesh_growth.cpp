@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "soundmesh_test_util.h"
+#include "soundmesh_rig.h"
 
 using soundmesh_test::kBins;
 using soundmesh_test::meshIsConsistent;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ofAppRunner.h"
-#include "soundmesh_test_util.h"
+#include "soundmesh_rig.h"
 
 using soundmesh_test::MeshRig;
 

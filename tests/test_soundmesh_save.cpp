@@ -16,7 +16,7 @@
 #include "ofFileUtils.h"
 #include "ofSystemDialogTestHooks.h"
 #include "ofTimeTestHooks.h"
-#include "ply_test_support.h"
+#include "ply_readers.h"
 #include "temp_folder.h"
 
 namespace fs = std::filesystem;

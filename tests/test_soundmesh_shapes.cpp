@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "soundmesh_test_util.h"
+#include "soundmesh_rig.h"
 
 using soundmesh_test::expectNear;
 using soundmesh_test::kBins;

@@ -5,9 +5,9 @@
 
 #include <memory>
 
-#include "gl_test_support.h"
+#include "scripted_window.h"
 #include "ofAppRunner.h"
-#include "soundmesh_test_util.h"
+#include "soundmesh_rig.h"
 
 TEST(SoundMeshWindow, TranslationRangesFollowTheWindowSizeAtSetUp) {
     soundmesh_test::hideAudioDevices();

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "gl_test_support.h"
+#include "scripted_window.h"
 #include "ofAppRunner.h"
 #include "ofSystemDialog.h"
 #include "ofTime.h"
-#include "ply_test_support.h"
+#include "ply_readers.h"
 
 namespace {
 

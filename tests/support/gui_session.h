@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "gl_test_support.h"
+#include "scripted_window.h"
 
 class GuiSession : public ScriptedApp {
 public:

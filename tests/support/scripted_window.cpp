@@ -1,6 +1,6 @@
 // Running small apps in a real window and reading back what they drew.
 
-#include "gl_test_support.h"
+#include "scripted_window.h"
 
 #include <GL/glew.h>
 
