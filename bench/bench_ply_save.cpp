@@ -4,8 +4,6 @@
 // /dev/null: formatting and buffering, no disk) and the memory the process holds after the saves compared
 // with before them (goal: back where it was).
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +19,7 @@
 #include "bench_support.h"
 #include "ofFileUtils.h"
 #include "ofLog.h"
+#include "process.h"
 
 extern char** environ;
 
@@ -37,7 +36,7 @@ std::unique_ptr<SoundMesh> fullMesh() {
     auto sm = std::make_unique<SoundMesh>();
     sm->setup();
     sm->sampleFrameSkip = 1;
-    std::vector<float> block = bench::noise(kFftSize, 0.5f);
+    std::vector<float> block = whiteNoise(kFftSize, 0.5f, 12345);
     sm->bandAnalyzer.getEasyFft().audioIn(block.data(), kFftSize, 1, 0, 0);
     sm->update();
     sm->reset();
@@ -55,13 +54,9 @@ long residentBytes() {
 }
 
 bool runDd(const std::string& from, const std::string& to) {
-    const std::string in = "if=" + from, out = "of=" + to;
-    const char* argv[] = {"dd", in.c_str(), out.c_str(), "bs=1M", "conv=fsync", "status=none", nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "dd", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return false;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    ProcessOptions inherit;
+    inherit.output = ProcessOptions::Output::Inherit;
+    return runProcess({"dd", "if=" + from, "of=" + to, "bs=1M", "conv=fsync", "status=none"}, inherit).exitCode == 0;
 }
 
 struct Spread {
@@ -75,7 +70,7 @@ Spread spreadOf(std::vector<double> v) {
 }  // namespace
 
 int main() {
-    bench::hideAudioDevices();
+    hideAudioDevices();
     ofSetLogLevel(OF_LOG_WARNING);
     const auto sm = fullMesh();
     const ofMesh& mesh = sm->mesh;

@@ -4,9 +4,7 @@
 // a stream opens before blocks flow, so every check polls with a generous deadline.
 
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,15 +20,17 @@
 #include <vector>
 
 #include "BandAnalyzer.h"
-#include "pulse_server.h"
+#include "allocation_counter.h"
+#include "file_bytes.h"
 #include "ofBaseSoundInput.h"
 #include "ofSoundStream.h"
 #include "ofxEasyFft.h"
-#include "allocation_counter.h"
 #include "ofxFft.h"
+#include "process.h"
+#include "pulse_server.h"
 #include "pulse_tsan_suppressions.h"
-#include "temp_folder.h"
 #include "standard_streams_capture.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -189,62 +189,18 @@ TEST(NoSoundServerChild, DISABLED_SetUpLogsOneErrorAndTheBandsStayZero) {
     EXPECT_EQ(analyzer.getMaxBandValue(), 0.0f);
 }
 
-// Runs one test of this program in a child process with the given environment; returns its exit status
-// and everything it printed.
-int runChildTest(const std::string& test, const std::vector<std::string>& environment, std::string& output) {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    std::string program = "/proc/self/exe", filter = "--gtest_filter=" + test;
-    std::string disabled = "--gtest_also_run_disabled_tests";
-    std::vector<char*> argv = {program.data(), filter.data(), disabled.data(), nullptr};
-    std::vector<std::string> envCopy = environment;
-    std::vector<char*> envp;
-    for (std::string& entry : envCopy) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    pid_t child = -1;
-    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
-    char buffer[4096];
-    ssize_t got;
-    while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0) output.append(buffer, size_t(got));
-    close(pipeEnds[0]);
-    if (spawned != 0) return -1;
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST(NoSoundServer, SetUpLogsOneErrorAndTheBandsStayZero) {
     // The sound libraries may leave files in the runtime folder: the scratch folder goes with all of them.
     TempFolder scratch;
     const std::string runtime = scratch.path("runtime"), clientConfig = scratch.path("client.conf");
     ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
-    {
-        std::ofstream config(clientConfig);
-        config << "autospawn = no\n";
-    }
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry; entry++) {
-        const std::string line = *entry;
-        if (line.rfind("PULSE_SERVER=", 0) == 0 || line.rfind("XDG_RUNTIME_DIR=", 0) == 0 ||
-            line.rfind("PULSE_CLIENTCONFIG=", 0) == 0) {
-            continue;
-        }
-        environment.push_back(line);
-    }
-    environment.push_back("XDG_RUNTIME_DIR=" + runtime);
-    environment.push_back("PULSE_CLIENTCONFIG=" + clientConfig);
-
-    std::string output;
-    const int status = runChildTest("NoSoundServerChild.*", environment, output);
-    EXPECT_EQ(status, 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
+    writeBytes(clientConfig, "autospawn = no\n");
+    ProcessOptions options;
+    options.unsetEnvironment = {"PULSE_SERVER"};
+    options.setEnvironment = {"XDG_RUNTIME_DIR=" + runtime, "PULSE_CLIENTCONFIG=" + clientConfig};
+    const ProcessResult child = runChildTest("NoSoundServerChild.*", options);
+    EXPECT_EQ(child.exitCode, 0) << child.output;
+    EXPECT_NE(child.output.find("[  PASSED  ] 1 test."), std::string::npos) << child.output;
 }
 
 }  // namespace

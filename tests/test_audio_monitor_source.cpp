@@ -7,12 +7,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "BandAnalyzer.h"
+#include "file_bytes.h"
+#include "process.h"
 #include "pulse_server.h"
 #include "pulse_tsan_suppressions.h"
 
@@ -34,17 +33,6 @@ std::string replaced(std::string text, const std::string& what, const std::strin
     return text;
 }
 
-// Runs a shell command; its exit status, and everything it printed in `output`.
-int shell(const std::string& command, std::string& output) {
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) return -1;
-    char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-    const int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // The child run: the program's analysis hears the 1000 Hz tone (bin 341: band 9) as the loudest band.
 TEST(MonitorSourceChild, DISABLED_BandsHearTheTone) {
     BandAnalyzer analyzer;
@@ -62,18 +50,13 @@ TEST(MonitorSourceChild, DISABLED_BandsHearTheTone) {
 }
 
 TEST(MonitorSource, TheReadmesWaysPointTheProgramAtWhatIsPlaying) {
-    std::ifstream file(VELLOMAR_README);
-    std::stringstream readme;
-    readme << file.rdbuf();
-    ASSERT_NE(readme.str().find("`" + kForOneRun + "`"), std::string::npos) << "the README's line has changed";
-    ASSERT_NE(readme.str().find("`" + kForEveryProgram + "`"), std::string::npos) << "the README's line has changed";
+    const std::string readme = readBytes(VELLOMAR_README);
+    ASSERT_NE(readme.find("`" + kForOneRun + "`"), std::string::npos) << "the README's line has changed";
+    ASSERT_NE(readme.find("`" + kForEveryProgram + "`"), std::string::npos) << "the README's line has changed";
 
-    std::string output;
-    ASSERT_EQ(shell("pactl load-module module-null-sink sink_name=music rate=48000 channels=1 "
-                    "sink_properties=device.description=Music",
-                    output),
-              0)
-        << output;
+    const ProcessResult sink = runShell("pactl load-module module-null-sink sink_name=music rate=48000 channels=1 "
+                                       "sink_properties=device.description=Music");
+    ASSERT_EQ(sink.exitCode, 0) << sink.output;
     SinePlayer tone(1000, 0.5, "music");
     ASSERT_TRUE(tone.started());
 
@@ -85,17 +68,17 @@ TEST(MonitorSource, TheReadmesWaysPointTheProgramAtWhatIsPlaying) {
     {
         SCOPED_TRACE("for one run");
         const std::string command = replaced(replaced(kForOneRun, "<sink>", "music"), kRunCommand, child);
-        output.clear();
-        EXPECT_EQ(shell(command, output), 0) << command << "\n" << output;
+        const ProcessResult run = runShell(command);
+        EXPECT_EQ(run.exitCode, 0) << command << "\n" << run.output;
     }
     {
         SCOPED_TRACE("for every program");
         const std::string command = replaced(kForEveryProgram, "<sink>", "music");
-        output.clear();
-        ASSERT_EQ(shell(command, output), 0) << command << "\n" << output;
-        output.clear();
-        EXPECT_EQ(shell(child, output), 0) << output;
-        shell("pactl set-default-source vsink.monitor", output);
+        const ProcessResult set = runShell(command);
+        ASSERT_EQ(set.exitCode, 0) << command << "\n" << set.output;
+        const ProcessResult run = runShell(child);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        runShell("pactl set-default-source vsink.monitor");
     }
 }
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "BandAnalyzer.h"
+#include "audio_devices.h"
 #include "log_capture.h"
-#include "capture_env.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "audio_devices.h"
 #include "fft_reference.h"
 #include "log_capture.h"
 #include "ofBaseSoundInput.h"
 #include "ofSoundStream.h"
 #include "ofxEasyFft.h"
 #include "ofxFft.h"
-#include "capture_env.h"
 #include "standard_streams_capture.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "allocation_counter.h"
+#include "audio_devices.h"
 #include "log_capture.h"
 #include "ofxEasyFft.h"
 #include "ofxFft.h"
-#include "capture_env.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
+#include "audio_devices.h"
 #include "log_capture.h"
 #include "ofxEasyFft.h"
 #include "ofxFft.h"
-#include "capture_env.h"
 
 namespace {
 

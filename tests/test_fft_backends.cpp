@@ -8,6 +8,7 @@
 
 #include "fft_probe.h"
 #include "fft_reference.h"
+#include "noise.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ void forEachBackEnd(int n, ofxFftWindowType window, Body body) {
 
 TEST(FftBackEnds, AgreeWithEachOtherAtTheProgramSize) {
     const int n = 16384, b = n / 2 + 1;
-    const std::vector<float> x = testSignalNoise(n, 11);
+    const std::vector<float> x = whiteNoise(n, 1.0f, 11);
     FftProbe<ofxFftBasic> kiss(n, OF_FFT_WINDOW_HAMMING);
     FftProbe<ofxFftw> fftw(n, OF_FFT_WINDOW_HAMMING);
     kiss.setSignal(x);
@@ -71,7 +72,7 @@ TEST(FftBackEnds, AlternatingSignalFillsTheNyquistBin) {
 // ignores im[0] and im[N/2]; the core then scales by windowSum / 2N (1/2 for the rectangular window).
 TEST(FftBackEnds, InverseMatchesItsDefinition) {
     const int n = 64, b = n / 2 + 1;
-    const std::vector<float> re = testSignalNoise(b, 21), im = testSignalNoise(b, 22);
+    const std::vector<float> re = whiteNoise(b, 1.0f, 21), im = whiteNoise(b, 1.0f, 22);
     const double pi = std::acos(-1.0);
     std::vector<double> want(n);
     for (int t = 0; t < n; t++) {

@@ -10,6 +10,7 @@
 #include "fft_probe.h"
 #include "fft_reference.h"
 #include "log_capture.h"
+#include "noise.h"
 #include "ofxFft.h"
 
 namespace {
@@ -47,7 +48,7 @@ TEST(FftSpectrum, MatchesDirectDftForEveryWindowAndBackEnd) {
     const int n = 1024;
     const std::vector<std::vector<float>> signals = {
         testSignalMix(n),
-        testSignalNoise(n, 7),
+        whiteNoise(n, 1.0f, 7),
         testSignalImpulse(n, 3),
     };
     const int bins[] = {0, 1, 5, 37, 100, 255, 511, 512};
@@ -182,7 +183,7 @@ TEST(FftWindow, UnknownKindKeepsTheValuesItFinds) {
 // Each form is computed only when asked for and out of date, at most once per new input.
 TEST(FftForms, TransformsRunOnlyWhenNeeded) {
     const int n = 256;
-    const std::vector<float> x = testSignalNoise(n, 3);
+    const std::vector<float> x = whiteNoise(n, 1.0f, 3);
     FftProbe<ofxFftw> fftw(n, OF_FFT_WINDOW_HAMMING);
     FftProbe<ofxFftBasic> kiss(n, OF_FFT_WINDOW_HAMMING);
     for (auto* probe : {static_cast<ofxFft*>(&fftw), static_cast<ofxFft*>(&kiss)}) {
@@ -210,7 +211,7 @@ TEST(FftForms, TransformsRunOnlyWhenNeeded) {
         EXPECT_EQ(runs(), std::make_pair(1, 0));
 
         // A new signal makes the next accessor transform again.
-        probe->setSignal(testSignalNoise(n, 4));
+        probe->setSignal(whiteNoise(n, 1.0f, 4));
         probe->getAmplitude();
         EXPECT_EQ(runs(), std::make_pair(2, 0));
 
@@ -369,7 +370,7 @@ TEST(FftSpectrum, OddSizes) {
     // FFTW handles odd sizes (the half-complex layout has no Nyquist bin); KISS FFT's real transform does
     // not, which is logged, and its forms then stay at zero rather than crash.
     const int n = 15;
-    const std::vector<float> x = testSignalNoise(n, 9);
+    const std::vector<float> x = whiteNoise(n, 1.0f, 9);
     std::unique_ptr<ofxFft> fftw(ofxFft::create(n, OF_FFT_WINDOW_RECTANGULAR, OF_FFT_FFTW));
     EXPECT_EQ(fftw->getBinSize(), 8);
     fftw->setSignal(x);

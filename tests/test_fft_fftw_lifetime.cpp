@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fft_reference.h"
+#include "noise.h"
 #include "ofxFftw.h"
 
 namespace {
@@ -94,7 +95,7 @@ TEST(FftwLifetime, CallsInOrderFromSetUpToDestruction) {
 
     calls.clear();
     fft->getAmplitude();  // the spectrum of silence: nothing to run
-    fft->setSignal(testSignalNoise(64, 1));
+    fft->setSignal(whiteNoise(64, 1.0f, 1));
     fft->getAmplitude();
     fft->getPhase();
     EXPECT_EQ(calls, Calls{"execute"});  // no allocation per transform either

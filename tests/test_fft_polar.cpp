@@ -10,6 +10,7 @@
 
 #include "fft_probe.h"
 #include "fft_reference.h"
+#include "noise.h"
 #include "ofxFft.h"
 
 namespace {
@@ -28,7 +29,7 @@ int64_t ulpDistance(float a, float b) {
 
 TEST(FftPolar, AmplitudeAndPhaseOfTheSpectrumAtTheProgramSize) {
     const int n = 16384, b = n / 2 + 1;
-    const std::vector<float> x = testSignalNoise(n, 7);
+    const std::vector<float> x = whiteNoise(n, 1.0f, 7);
     for (ofxFftImplementation backEnd : {OF_FFT_BASIC, OF_FFT_FFTW}) {
         SCOPED_TRACE(backEnd == OF_FFT_BASIC ? "KISS FFT" : "FFTW");
         std::unique_ptr<ofxFft> fft(ofxFft::create(n, OF_FFT_WINDOW_HAMMING, backEnd));
@@ -61,7 +62,7 @@ TEST(FftPolar, PhaseIsComputedOnlyWhenAskedFor) {
     EXPECT_TRUE(fft.phaseComputed());  // the phase of silence: zeros
 
     // The program's road: a new signal and its amplitudes leave the phase alone.
-    fft.setSignal(testSignalNoise(n, 3));
+    fft.setSignal(whiteNoise(n, 1.0f, 3));
     fft.getAmplitude();
     EXPECT_FALSE(fft.phaseComputed());
     const float* ph = fft.getPhase();
@@ -70,7 +71,7 @@ TEST(FftPolar, PhaseIsComputedOnlyWhenAskedFor) {
     EXPECT_EQ(ph[5], std::atan2(fft.getImaginary()[5], fft.getReal()[5]));
 
     // A phase asked for first brings the amplitudes up to date with it.
-    fft.setSignal(testSignalNoise(n, 4));
+    fft.setSignal(whiteNoise(n, 1.0f, 4));
     fft.getPhase();
     EXPECT_TRUE(fft.phaseComputed());
     EXPECT_EQ(fft.forwardRuns, 2);

@@ -5,30 +5,32 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <pwd.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <functional>
+#include <iostream>
 #include <string>
 #include <vector>
 
+#include "file_bytes.h"
+#include "file_size_limit.h"
 #include "log_capture.h"
 #include "ofAtomicFile.h"
 #include "ofMesh.h"
 #include "ofxGuiSettings.h"
+#include "process.h"
 #include "settings_default_file.h"
-#include "xmllint.h"
 #include "soundmesh_parameters.h"
+#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -61,67 +63,46 @@ mode_t currentUmask() {
     return mask;
 }
 
-// What a body run where a folder takes no new entries reported, or why it could not run.
+const char* const kFolderVariable = "VELLOMAR_SAVE_FOLDER";
+
+// What the saves reported where the folder takes no new entries, or why they could not run.
 struct RestrictedRun {
     bool skipped = false;
     std::string why;
     std::string report;
 };
 
-// Runs `body` as a user to whom `folder` refuses new entries while the files already in it (mode 0666)
-// stay writable. A non-root user simply loses write permission on the folder. Root may write anywhere,
-// so the body runs in a child process that has given up root for the user "nobody", and the folder is
-// root's with mode 0755; its parents must let others through.
-RestrictedRun runWhereTheFolderTakesNoNewFiles(const fs::path& folder, const std::function<std::string()>& body) {
+// Runs the child test below as a user to whom `folder` refuses new entries while the files already in it
+// (mode 0666) stay writable. A non-root user simply loses write permission on the folder. Root may write
+// anywhere, so the child gives up root for the user "nobody", and the folder is root's with mode 0755; its
+// parents must let others through.
+RestrictedRun runWhereTheFolderTakesNoNewFiles(const fs::path& folder) {
     RestrictedRun run;
+    ProcessOptions options;
+    options.setEnvironment = {std::string(kFolderVariable) + "=" + folder.string()};
+    std::vector<std::string> launcher;
     if (::geteuid() != 0) {
         fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-        run.report = body();
-        fs::permissions(folder, fs::perms::owner_all);
-        return run;
-    }
-    const struct passwd* nobody = ::getpwnam("nobody");
-    if (nobody == nullptr) {
-        run.skipped = true;
-        run.why = "running as root and there is no user \"nobody\" to run the save as";
-        return run;
-    }
-    const uid_t uid = nobody->pw_uid;
-    const gid_t gid = nobody->pw_gid;
-    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                fs::perms::others_read | fs::perms::others_exec);
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) {
-        run.skipped = true;
-        run.why = std::string("pipe(): ") + std::strerror(errno);
-        return run;
-    }
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(77);
-        const std::string report = body();
-        std::size_t done = 0;
-        while (done < report.size()) {
-            const ssize_t n = ::write(pipeFds[1], report.data() + done, report.size() - done);
-            if (n <= 0) ::_exit(1);
-            done += static_cast<std::size_t>(n);
+    } else {
+        const struct passwd* nobody = ::getpwnam("nobody");
+        if (nobody == nullptr) {
+            run.skipped = true;
+            run.why = "running as root and there is no user \"nobody\" to run the save as";
+            return run;
         }
-        ::_exit(0);
+        fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+        launcher = {"setpriv", "--reuid=" + std::to_string(nobody->pw_uid),
+                    "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups"};
     }
-    ::close(pipeFds[1]);
-    char buffer[4096];
-    ssize_t n;
-    while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) run.report.append(buffer, static_cast<std::size_t>(n));
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) {
+    const ProcessResult child = runChildTest("FileSaveChild.*", options, launcher);
+    fs::permissions(folder, fs::perms::owner_all);
+    run.report = child.output;
+    if (child.output.find("[ RUN      ]") == std::string::npos) {
         run.skipped = true;
-        run.why = "running as root without the right to become the user \"nobody\" (setuid refused)";
-    } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        run.report += "\nthe child process failed, status " + std::to_string(status);
+        run.why = "the save could not be run as another user: " + child.output;
+    } else if (child.exitCode != 0) {
+        run.report += "\nthe child process failed";
     }
     return run;
 }
@@ -158,6 +139,40 @@ TEST(FileSave, AnyNameTheFileSystemTakesIsTheNameWritten) {
         EXPECT_EQ(st.st_mode & 07777, expectedMode);  // a new file gets the usual permissions
         fs::remove(target);
     }
+}
+
+// A save that fails says why, keeps what was there and leaves nothing beside it: a write that fails
+// part-way (the process may not write files longer than 100 bytes) over a file, and a folder that cannot
+// be made because a file stands where it should be (the folder maker says so first).
+TEST(FileSave, AFailedSaveSaysWhyAndKeepsWhatWasThere) {
+    TempFolder temp;
+    const std::string old = temp.path("old.xml"), blocker = temp.path("blocker");
+    writeBytes(old, "old content");
+    writeBytes(blocker, "x");
+    struct Case {
+        std::string what, path;
+        rlim_t sizeLimit;
+        std::string error, logged;
+    };
+    const Case cases[] = {
+        {"a write that fails part-way", old, 100, "cannot write \"" + old + "\": File too large", ""},
+        {"a folder that cannot be made", blocker + "/new.xml", RLIM_INFINITY,
+         "cannot open \"" + blocker + "/new.xml\" for writing: Not a directory",
+         "[error  ] ofDirectory: createDirectory(): couldn't create directory \"" + blocker + "\": Not a directory\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FileSizeLimit limit(c.sizeLimit);
+        LogCapture log;
+        std::string error;
+        EXPECT_FALSE(ofSaveFile(
+            c.path, [](ofFileSink& sink) { sink.write(std::string(100000, 'n')); }, "test", error));
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(log.all(), c.logged);
+    }
+    EXPECT_EQ(readBytes(old), "old content");
+    EXPECT_EQ(readBytes(blocker), "x");
+    EXPECT_EQ(entriesOf(temp.root), (std::vector<std::string>{"blocker", "old.xml"}));
 }
 
 // Links stay links, through a chain of them too, and the file they name is replaced whole (a new file
@@ -254,6 +269,27 @@ TEST(FileSave, WhatIsNotARegularFileIsNeverReplaced) {
     for (const std::string& name : entriesOf(temp.root)) EXPECT_NE(name.front(), '.') << name;
 }
 
+// The saves of both callers into the folder the test below names, as the user it runs them as: what they
+// return and log, on standard output.
+TEST(FileSaveChild, DISABLED_BothSavesIntoTheNamedFolder) {
+    const char* folder = std::getenv(kFolderVariable);
+    ASSERT_NE(folder, nullptr);
+    PanelParameters params;
+    ofMesh mesh;
+    for (float x : {0.0f, 1.0f, 2.0f}) mesh.addVertex({x, 0, 0});
+    mesh.addTriangle(0, 1, 2);
+    bool settingsSaved, meshSaved;
+    std::string logged;
+    {
+        LogCapture log;
+        settingsSaved = ofxGuiSaveToFile(params.panel, std::string(folder) + "/settings.xml");
+        meshSaved = mesh.save(std::string(folder) + "/song.ply", false);
+        logged = log.all();
+    }
+    std::cout << (settingsSaved ? "settings saved\n" : "settings NOT saved\n")
+              << (meshSaved ? "mesh saved\n" : "mesh NOT saved\n") << logged;
+}
+
 // A folder that takes no new entries while its files stay writable: both saves (settings and mesh) write
 // their file in place, each with a warning that the save was not atomic, instead of saving nothing.
 TEST(FileSave, AFolderThatTakesNoNewFilesIsWrittenInPlaceWithAWarning) {
@@ -269,21 +305,11 @@ TEST(FileSave, AFolderThatTakesNoNewFilesIsWrittenInPlaceWithAWarning) {
     }
     const ino_t settingsInode = inodeOf(settings), meshInode = inodeOf(meshFile);
 
-    const RestrictedRun run = runWhereTheFolderTakesNoNewFiles(data, [&] {
-        PanelParameters params;
-        ofMesh mesh;
-        for (float x : {0.0f, 1.0f, 2.0f}) mesh.addVertex({x, 0, 0});
-        mesh.addTriangle(0, 1, 2);
-        LogCapture log;
-        const bool settingsSaved = ofxGuiSaveToFile(params.panel, settings);
-        const bool meshSaved = mesh.save(meshFile, false);
-        return std::string(settingsSaved ? "settings saved\n" : "settings NOT saved\n") +
-               (meshSaved ? "mesh saved\n" : "mesh NOT saved\n") + log.all();
-    });
+    const RestrictedRun run = runWhereTheFolderTakesNoNewFiles(data);
     if (run.skipped) GTEST_SKIP() << "can't make a folder that refuses new files: " << run.why;
 
     const std::string notAtomic = "\" (Permission denied), so \"";
-    EXPECT_EQ(run.report.rfind("settings saved\nmesh saved\n", 0), 0u) << run.report;
+    EXPECT_NE(run.report.find("settings saved\nmesh saved\n"), std::string::npos) << run.report;
     for (const auto& [module, file] : {std::pair<std::string, std::string>{"ofXml", settings}, {"ofMesh", meshFile}}) {
         EXPECT_NE(run.report.find("[warning] " + module + ": save(): couldn't create a temporary file in \"" +
                                   data.string() + notAtomic + file + "\" is written in place: this save is not atomic"),

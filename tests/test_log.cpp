@@ -1,8 +1,6 @@
 // The logger: its line format and its level threshold.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "log_capture.h"
+#include "process.h"
 
 TEST(Log, LineFormatPadsLevelNameAndOmitsEmptyModule) {
     LogLevelGuard guard;
@@ -154,26 +153,21 @@ TEST(LogFolding, ALongRunShowsItsCountAboutOnceASecond) {
     EXPECT_EQ(run.otherLines, 0) << cap.stdoutText();
 }
 
-// The repeats still being counted when the program ends are reported.
+// The repeats still being counted when the program ends are reported: the child logs them and exits in
+// the middle of its test, so what it printed last is what the logger wrote at exit.
+TEST(LogFoldingChild, DISABLED_LogsSevenRepeatsAndExits) {
+    for (int i = 0; i < 7; ++i) ofLogWarning("ofMath") << "at exit";
+    std::exit(0);
+}
+
 TEST(LogFolding, TheCountIsReportedAtExit) {
-    ofFlushLog();
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        dup2(out[1], 1);
-        close(out[0]);
-        for (int i = 0; i < 7; ++i) ofLogWarning("ofMath") << "at exit";
-        std::exit(0);
-    }
-    close(out[1]);
-    std::string text;
-    char buffer[256];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
-    close(out[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(text, "[warning] ofMath: at exit\n[warning] ofMath: (the last message repeated 6 times)\n");
+    ProcessOptions stdoutOnly;
+    stdoutOnly.output = ProcessOptions::Output::CaptureStdout;
+    const ProcessResult child = runChildTest("LogFoldingChild.DISABLED_LogsSevenRepeatsAndExits", stdoutOnly);
+    EXPECT_EQ(child.exitCode, 0) << child.output;
+    const std::string started = "[ RUN      ] LogFoldingChild.DISABLED_LogsSevenRepeatsAndExits\n";
+    const std::size_t at = child.output.find(started);
+    ASSERT_NE(at, std::string::npos) << child.output;
+    EXPECT_EQ(child.output.substr(at + started.size()),
+              "[warning] ofMath: at exit\n[warning] ofMath: (the last message repeated 6 times)\n");
 }

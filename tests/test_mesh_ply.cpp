@@ -1,25 +1,24 @@
 // The mesh's PLY writer: exact layout, number forms, and the files read back by independent readers.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "file_bytes.h"
 #include "file_size_limit.h"
 #include "log_capture.h"
 #include "ofFileUtils.h"
 #include "ofMesh.h"
 #include "ply_readers.h"
 #include "printf_float_text.h"
-#include "temp_folder.h"
+#include "temp_data_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -32,13 +31,6 @@ protected:
     TempDataFolder temp;
     const std::string dir = temp.root.string();
 };
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 ofFloatColor byteColor(int r, int g, int b) { return ofFloatColor(ofColor(r, g, b, 255)); }
 
@@ -118,7 +110,7 @@ TEST_F(PlyFile, WritesTheExactLayout) {
         SCOPED_TRACE(c.what);
         const std::string path = inData("layout.ply");
         ASSERT_TRUE(c.mesh.save(path, false));
-        EXPECT_EQ(slurp(path), c.expected);
+        EXPECT_EQ(readBytes(path), c.expected);
     }
 }
 
@@ -189,62 +181,36 @@ TEST_F(PlyFile, RelativeNamesLandInTheDataFolderWithSubfoldersMade) {
     EXPECT_TRUE(fs::is_regular_file(inData("songs/2024/My Song 5312874.ply")));
 }
 
-// A refused write is logged, reported to the caller, and leaves nothing half-written behind.
-TEST_F(PlyFile, RefusedWritesAreLoggedAndReported) {
-    std::ofstream(dir + "/plain_file") << "x";
+// The mesh's own refusal and a failed save are logged under its module with the file's name, and reported:
+// a binary file is never written, and a save that fails keeps the file that was there (what a failed
+// save does is the save rule's, tested with it).
+TEST_F(PlyFile, AFailedSaveIsLoggedAndKeepsTheFile) {
+    const std::string target = inData("song.ply");
+    ASSERT_TRUE(slicedMesh(2, 36, true).save("song.ply", false));
+    const std::string before = readBytes(target);
     struct Case {
         const char* what;
-        std::string path;
+        std::string name;
         bool binary;
-        const char* logged;
+        rlim_t sizeLimit;
+        std::string logged;
     };
-    const std::vector<Case> cases = {
-        {"folder is a file", dir + "/plain_file/sub/m.ply", false, "couldn't write"},
-        {"path is a folder", dir, false, "couldn't write"},
-        {"device full", "/dev/full", false, "couldn't write"},
-        {"binary asked", inData("b.ply"), true, "only ASCII"},
+    const Case cases[] = {
+        {"binary asked", "b.ply", true, RLIM_INFINITY,
+         "[error  ] ofMesh: save(): only ASCII PLY is written; \"b.ply\" not saved\n"},
+        {"a write that fails part-way", "song.ply", false, 100,
+         "[error  ] ofMesh: save(): couldn't write \"" + target + "\": cannot write \"" + target +
+             "\": File too large\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        FileSizeLimit limit(c.sizeLimit);
         LogCapture log;
-        EXPECT_FALSE(slicedMesh(40, 36, true).save(c.path, c.binary));
-        EXPECT_NE(log.stderrText().find("[error  ] ofMesh: save(): "), std::string::npos) << log.all();
-        EXPECT_NE(log.stderrText().find(c.logged), std::string::npos) << log.all();
+        EXPECT_FALSE(slicedMesh(40, 36, true).save(c.name, c.binary));
+        EXPECT_EQ(log.all(), c.logged);
     }
-    // The folder that cannot be made is reported by the folder maker first, with the system's reason.
-    LogCapture log;
-    EXPECT_FALSE(slicedMesh(1, 3, false).save(dir + "/plain_file/sub/m.ply", false));
-    EXPECT_EQ(log.stderrText().rfind("[error  ] ofDirectory: createDirectory(): couldn't create directory \"" + dir +
-                                         "/plain_file/sub\": Not a directory\n[error  ] ofMesh: save(): ",
-                                     0),
-              0u)
-        << log.all();
-    struct stat st {};
-    ASSERT_EQ(stat("/dev/full", &st), 0);  // the failed write removed only regular files it made
-    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    EXPECT_EQ(readBytes(target), before);
     EXPECT_FALSE(fs::exists(inData("b.ply")));
-}
-
-// A save that fails part-way leaves the file that was there whole, and no temporary file behind.
-TEST_F(PlyFile, AFailedSaveKeepsTheOldFile) {
-    const std::string target = inData("song.ply");
-    ASSERT_TRUE(slicedMesh(2, 36, true).save("song.ply", false));
-    const std::string before = slurp(target);
-
-    // The process may not write files longer than 100 bytes: the new, larger file cannot be written.
-    bool saved;
-    std::string errors;
-    {
-        FileSizeLimit limit(100);
-        LogCapture log;
-        saved = slicedMesh(40, 36, true).save("song.ply", false);
-        errors = log.stderrText();
-    }
-
-    EXPECT_FALSE(saved);
-    EXPECT_EQ(errors.rfind("[error  ] ofMesh: save(): couldn't write \"" + target + "\": ", 0), 0u) << errors;
-    EXPECT_EQ(slurp(target), before);
-    EXPECT_EQ(std::distance(fs::directory_iterator(inData("")), fs::directory_iterator()), 1);
 }
 
 // A file of several megabytes, every field in use, written out through the streaming writer, is the very
@@ -298,7 +264,7 @@ TEST_F(PlyFile, StreamedFileIsCsTextToTheByte) {
 
     const std::string path = inData("streamed.ply");
     ASSERT_TRUE(m.save("streamed.ply"));
-    const std::string written = slurp(path);
+    const std::string written = readBytes(path);
     ASSERT_EQ(written.size(), expected.size());
     // Compared line by line first, so a difference names its line.
     std::istringstream got(written), want(expected);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "file_bytes.h"
 #include "gui_session.h"
 #include "log_capture.h"
 #include "ofEasyCam.h"
@@ -15,8 +16,9 @@
 #include "ofGraphics.h"
 #include "ofTime.h"
 #include "ofxGui.h"
-#include "xmllint.h"
 #include "soundmesh_parameters.h"
+#include "temp_folder.h"
+#include "xmllint.h"
 
 namespace {
 

@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "file_bytes.h"
 #include "log_capture.h"
 #include "ofFileUtils.h"
 #include "ofxGuiFont_freetype.h"
-#include "xmllint.h"
+#include "process.h"
+#include "temp_folder.h"
 
 // fontconfig 2.14 loses a few bytes while it parses its configuration files, once per process: not ours
 // to mend, so the leak checker of sanitizer builds is told to let it pass.
@@ -23,15 +25,11 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 
 namespace {
 
-std::string commandOutput(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n = 0;
-        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-        pclose(p);
-    }
-    return out;
+// What a fontconfig tool prints on its standard output.
+std::string fontconfigSays(const std::vector<std::string>& argv) {
+    ProcessOptions stdoutOnly;
+    stdoutOnly.output = ProcessOptions::Output::CaptureStdout;
+    return runProcess(argv, stdoutOnly).output;
 }
 
 std::vector<std::string> lines(const std::string& text) {
@@ -45,13 +43,13 @@ std::vector<std::string> lines(const std::string& text) {
 
 // The installed font file fc-list reports with this file name, or with this exact full name.
 std::string fcListFileNamed(const std::string& fileName) {
-    for (const auto& file : lines(commandOutput("fc-list --format '%{file}\\n'"))) {
+    for (const auto& file : lines(fontconfigSays({"fc-list", "--format", "%{file}\\n"}))) {
         if (std::filesystem::path(file).filename() == fileName) return file;
     }
     return "";
 }
 std::string fcListFileWithFullName(const std::string& fullName) {
-    for (const auto& line : lines(commandOutput("fc-list --format '%{file}|%{fullname}\\n'"))) {
+    for (const auto& line : lines(fontconfigSays({"fc-list", "--format", "%{file}|%{fullname}\\n"}))) {
         const auto bar = line.find('|');
         std::istringstream names(line.substr(bar + 1));
         for (std::string name; std::getline(names, name, ',');) {
@@ -106,7 +104,7 @@ TEST_F(GuiFont, LooksInTheDataFolderThenAmongInstalledFonts) {
 
 TEST_F(GuiFont, AFontThatCannotBeUsedGivesOneErrorAndAReadableFallback) {
     writeBytes(data.path("broken.ttf"), "not a font at all\n");
-    const std::string expectedFallback = commandOutput("fc-match --format '%{file}' 'sans-serif:scalable=true'");
+    const std::string expectedFallback = fontconfigSays({"fc-match", "--format", "%{file}", "sans-serif:scalable=true"});
     ASSERT_FALSE(expectedFallback.empty());
 
     struct Case {

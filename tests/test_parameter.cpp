@@ -65,6 +65,9 @@ TEST(Parameter, CopiesAndGroupEntriesShareOneValue) {
     ofParameterGroup panelCopy = m.parameters;
     auto& shape = panelCopy.get(7).castGroup();  // "Cam Position Controls"
     ASSERT_EQ(shape.getName(), "Cam Position Controls");
+    EXPECT_TRUE(panelCopy.get(7).isGroup());
+    EXPECT_FALSE(shape.get(1).isGroup());
+    EXPECT_FALSE(shape.get(1).isOfType<float>());
     ASSERT_TRUE(shape.get(1).isOfType<int>());
     shape.get(1).cast<int>().set(-99);
     EXPECT_EQ(m.meshX.get(), -99);
@@ -107,25 +110,6 @@ TEST(Parameter, ListenerEndsWithItsSubscriptionEvenDuringNotification) {
         orphan = shortLived.newListener([](const int&) {});
     }
     orphan.unsubscribe();
-}
-
-TEST(Parameter, TreeHasTheShapeAndOrderOfThePanel) {
-    SoundMeshParameters m;
-    const std::vector<std::string> top = {"Draw Bars",      "Show Debug",   "Show Wireframe",
-                                          "Pause Mesh",     "Select a shape", "Sound Params",
-                                          "Shape Controls", "Cam Position Controls", "Color Controls"};
-    ASSERT_EQ(m.parameters.size(), top.size());
-    for (std::size_t i = 0; i < top.size(); ++i) EXPECT_EQ(m.parameters[i].getName(), top[i]);
-    EXPECT_EQ(m.parameters.getName(), "");
-    EXPECT_EQ(m.parameters.getEscapedName(), "group");
-    EXPECT_EQ(m.meshX.getMin(), -1280);
-    EXPECT_EQ(m.meshY.getMax(), 800);
-    EXPECT_EQ(m.meshZ.getMin(), -1280);
-    EXPECT_EQ(m.meshZ.getMax(), 4000);
-    EXPECT_TRUE(m.parameters[4].isGroup());
-    EXPECT_FALSE(m.parameters[0].isGroup());
-    EXPECT_TRUE(m.parameters[0].isOfType<bool>());
-    EXPECT_FALSE(m.parameters[0].isOfType<int>());
 }
 
 TEST(Parameter, EscapedNames) {

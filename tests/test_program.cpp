@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,16 +16,17 @@
 #include <thread>
 #include <vector>
 
+#include "file_bytes.h"
 #include "ply_readers.h"
+#include "process.h"
 #include "settings_default_file.h"
+#include "temp_folder.h"
 
 #ifndef VELLOMAR_PROGRAM
 #error "VELLOMAR_PROGRAM must name the program under test"
 #endif
 
 namespace fs = std::filesystem;
-using plytest::run;
-using plytest::shellQuote;
 
 namespace {
 
@@ -42,81 +42,32 @@ bool waitUntil(const std::function<bool()>& done, double seconds) {
     return done();
 }
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+// A program of the test's with its output in a file; ended if the test leaves it running.
+Process startLogged(const std::vector<std::string>& argv, const std::string& logPath) {
+    ProcessOptions options;
+    options.output = ProcessOptions::Output::File;
+    options.outputFile = logPath;
+    return Process(argv, options);
 }
-
-// A child process with its output in a file; killed (only it) if the test leaves it running.
-class Child {
-public:
-    Child(const std::vector<std::string>& argv, const std::string& logPath) {
-        pid = fork();
-        if (pid == 0) {
-            std::FILE* log = std::fopen(logPath.c_str(), "w");
-            if (log != nullptr) {
-                dup2(fileno(log), 1);
-                dup2(fileno(log), 2);
-            }
-            std::vector<char*> args;
-            for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-            args.push_back(nullptr);
-            execvp(args[0], args.data());
-            _exit(127);
-        }
-    }
-    ~Child() {
-        if (running()) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-    bool running() {
-        if (pid <= 0 || exited) return false;
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            exited = true;
-            exitStatus = status;
-        }
-        return !exited;
-    }
-    // The exit code once it has ended by itself, -1 for a signal or a timeout.
-    int waitExit(double seconds) {
-        if (!waitUntil([this] { return !running(); }, seconds)) return -1;
-        return WIFEXITED(exitStatus) ? WEXITSTATUS(exitStatus) : -1;
-    }
-
-private:
-    pid_t pid = -1;
-    bool exited = false;
-    int exitStatus = 0;
-};
 
 class Program : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/vellomar_program_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
         // A copy of the program, so its data folder ("data/" beside it) is this test's own.
         fs::copy_file(VELLOMAR_PROGRAM, dir + "/vellomar");
-        const plytest::CommandResult tone =
-            run("sox -n -r 48000 -c 1 " + shellQuote(dir + "/tone.wav") + " synth 60 sine 440 vol 0.5");
+        const ProcessResult tone =
+            runShell("sox -n -r 48000 -c 1 " + shellQuote(dir + "/tone.wav") + " synth 60 sine 440 vol 0.5");
         ASSERT_EQ(tone.exitCode, 0) << tone.output;
     }
     void TearDown() override {
-        if (HasFailure()) std::cerr << "---- program output ----\n" << slurp(dir + "/program.log") << "----\n";
-        std::error_code ec;
-        fs::remove_all(dir, ec);
+        if (HasFailure()) std::cerr << "---- program output ----\n" << readBytes(dir + "/program.log") << "----\n";
     }
 
     std::string data(const std::string& name) const { return dir + "/data/" + name; }
 
     // Focuses the program's window and presses one key there.
     void press(const std::string& key) {
-        const plytest::CommandResult r = run("xdotool windowfocus --sync " + window + " key " + key);
+        const ProcessResult r = runShell("xdotool windowfocus --sync " + window + " key " + key);
         ASSERT_EQ(r.exitCode, 0) << r.output;
     }
 
@@ -124,8 +75,8 @@ protected:
     std::string saveMesh(const std::string& keys) {
         const std::vector<std::string> before = plyFiles();
         press("s");
-        const plytest::CommandResult r =
-            run("W=$(timeout 30 xdotool search --sync --onlyvisible --name '^" + kQuestion +
+        const ProcessResult r =
+            runShell("W=$(timeout 30 xdotool search --sync --onlyvisible --name '^" + kQuestion +
                 "$' | head -1) && [ -n \"$W\" ] && xdotool windowfocus --sync $W && " + keys);
         EXPECT_EQ(r.exitCode, 0) << r.output;
         std::string added;
@@ -150,7 +101,7 @@ protected:
     }
 
     std::string xpath(const std::string& file, const std::string& expression) {
-        std::string value = run("xmllint --xpath " + shellQuote(expression) + " " + shellQuote(file)).output;
+        std::string value = runShell("xmllint --xpath " + shellQuote(expression) + " " + shellQuote(file)).output;
         while (!value.empty() && value.back() == '\n') value.pop_back();
         return value;
     }
@@ -158,7 +109,7 @@ protected:
     // The screen as Xvfb shows it now.
     std::string screenshot() {
         const std::string path = dir + "/screen.png";
-        const plytest::CommandResult r = run("import -window root " + shellQuote(path));
+        const ProcessResult r = runShell("import -window root " + shellQuote(path));
         EXPECT_EQ(r.exitCode, 0) << r.output;
         return path;
     }
@@ -167,7 +118,7 @@ protected:
     double darkShare(const std::string& png, int x, int y, int w, int h) {
         const std::string crop = std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) + "+" +
                                  std::to_string(y);
-        const std::string out = run("convert " + shellQuote(png) + " -crop " + crop +
+        const std::string out = runShell("convert " + shellQuote(png) + " -crop " + crop +
                                     " +repage -colorspace Gray -threshold 20% -format '%[fx:1-mean]' info:")
                                     .output;
         return std::atof(out.c_str());
@@ -176,28 +127,29 @@ protected:
     // "r g b" of one pixel, 0..255.
     std::string pixel(const std::string& png, int x, int y) {
         const std::string at = "p{" + std::to_string(x) + "," + std::to_string(y) + "}";
-        return run("convert " + shellQuote(png) + " -format '%[fx:int(255*" + at + ".r+0.5)] %[fx:int(255*" + at +
+        return runShell("convert " + shellQuote(png) + " -format '%[fx:int(255*" + at + ".r+0.5)] %[fx:int(255*" + at +
                    ".g+0.5)] %[fx:int(255*" + at + ".b+0.5)]' info:")
             .output;
     }
 
-    std::string dir;
+    TempFolder temp;
+    const std::string dir = temp.root.string();
     std::string window;
 };
 
 }  // namespace
 
 TEST_F(Program, RunsTakesKeysAndEndsOnEscape) {
-    Child program({dir + "/vellomar"}, dir + "/program.log");
-    Child tone({"paplay", dir + "/tone.wav"}, dir + "/paplay.log");
+    Process program = startLogged({dir + "/vellomar"}, dir + "/program.log");
+    Process tone = startLogged({"paplay", dir + "/tone.wav"}, dir + "/paplay.log");
 
     // The window: its title and size.
-    const plytest::CommandResult found =
-        run("timeout 60 xdotool search --sync --onlyvisible --name '^Vellomar - ' | head -1");
+    const ProcessResult found =
+        runShell("timeout 60 xdotool search --sync --onlyvisible --name '^Vellomar - ' | head -1");
     window = found.output.substr(0, found.output.find('\n'));
     ASSERT_FALSE(window.empty()) << found.output;
-    EXPECT_EQ(run("xdotool getwindowname " + window).output, kTitle + "\n");
-    EXPECT_NE(run("xdotool getwindowgeometry " + window).output.find("Geometry: 1280x800"), std::string::npos);
+    EXPECT_EQ(runShell("xdotool getwindowname " + window).output, kTitle + "\n");
+    EXPECT_NE(runShell("xdotool getwindowgeometry " + window).output.find("Geometry: 1280x800"), std::string::npos);
 
     // Let the mesh grow from the tone; each try saves what has grown so far.
     plytest::ParsedPly grown;
@@ -223,7 +175,7 @@ TEST_F(Program, RunsTakesKeysAndEndsOnEscape) {
     const std::string pausedB = saveMesh("xdotool key Escape");  // Escape: the default name
     ASSERT_FALSE(pausedA.empty());
     ASSERT_EQ(pausedB.rfind("mesh_stuff_", 0), 0u) << pausedB;
-    EXPECT_EQ(slurp(data(pausedA)), slurp(data(pausedB)));
+    EXPECT_EQ(readBytes(data(pausedA)), readBytes(data(pausedB)));
     EXPECT_GT(plytest::readWithPython(data(pausedA)).vertices.size(), 0u);
 
     // 'r' empties the mesh; still paused, it stays empty.
@@ -232,10 +184,10 @@ TEST_F(Program, RunsTakesKeysAndEndsOnEscape) {
     const std::string empty = saveMesh("xdotool key Return");
     const std::string emptyPly =
         "ply\nformat ascii 1.0\nelement face 0\nproperty list uchar int vertex_indices\nend_header\n";
-    EXPECT_EQ(slurp(data(empty)), emptyPly);
+    EXPECT_EQ(readBytes(data(empty)), emptyPly);
 
     // 'd' hides the debug overlay (its text boxes at the top); the white dot follows the mouse.
-    ASSERT_EQ(run("xdotool mousemove --sync 900 600").exitCode, 0);
+    ASSERT_EQ(runShell("xdotool mousemove --sync 900 600").exitCode, 0);
     EXPECT_TRUE(waitUntil([&] { return darkShare(screenshot(), 340, 5, 220, 240) > 0.1; }, 10));
     press("d");
     EXPECT_TRUE(waitUntil([&] { return darkShare(screenshot(), 340, 5, 220, 240) == 0.0; }, 10));
@@ -246,7 +198,7 @@ TEST_F(Program, RunsTakesKeysAndEndsOnEscape) {
     press("j");
     const std::string settings = data("settings.xml");
     ASSERT_TRUE(waitUntil([&] { return fs::exists(settings); }, 10));
-    const plytest::CommandResult lint = run("xmllint --noout " + shellQuote(settings));
+    const ProcessResult lint = runShell("xmllint --noout " + shellQuote(settings));
     EXPECT_EQ(lint.exitCode, 0) << lint.output;
     EXPECT_EQ(xpath(settings, "string(/Parameters/group/Show_Debug)"), "0");
     EXPECT_EQ(xpath(settings, "string(/Parameters/group/Pause_Mesh)"), "1");
@@ -258,16 +210,16 @@ TEST_F(Program, RunsTakesKeysAndEndsOnEscape) {
     press("P");
     press("r");
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    EXPECT_EQ(slurp(data(saveMesh("xdotool key Return"))), emptyPly);
+    EXPECT_EQ(readBytes(data(saveMesh("xdotool key Return"))), emptyPly);
 
     // '1' runs the media player's command; where it can't run, the program only logs it.
     press("1");
-    ASSERT_TRUE(waitUntil([&] { return slurp(dir + "/program.log").find("pause command failed") != std::string::npos; },
+    ASSERT_TRUE(waitUntil([&] { return readBytes(dir + "/program.log").find("pause command failed") != std::string::npos; },
                           10));
     EXPECT_TRUE(program.running());
 
     press("Escape");
-    EXPECT_EQ(program.waitExit(30), 0);
+    EXPECT_EQ(program.wait(30), 0);
 }
 
 // Escape while the sound server is frozen (SIGSTOP): the program must still end, within about 2 s, with
@@ -281,12 +233,12 @@ TEST_F(Program, EndsOnEscapeWhileTheSoundServerIsFrozen) {
         ~Thaw() { kill(pid, SIGCONT); }
     } thaw{server};
 
-    Child program({dir + "/vellomar"}, dir + "/program.log");
-    const plytest::CommandResult found =
-        run("timeout 60 xdotool search --sync --onlyvisible --name '^Vellomar - ' | head -1");
+    Process program = startLogged({dir + "/vellomar"}, dir + "/program.log");
+    const ProcessResult found =
+        runShell("timeout 60 xdotool search --sync --onlyvisible --name '^Vellomar - ' | head -1");
     window = found.output.substr(0, found.output.find('\n'));
     ASSERT_FALSE(window.empty()) << found.output;
-    ASSERT_TRUE(waitUntil([&] { return slurp(dir + "/program.log").find("capturing from") != std::string::npos; },
+    ASSERT_TRUE(waitUntil([&] { return readBytes(dir + "/program.log").find("capturing from") != std::string::npos; },
                           30));
     std::this_thread::sleep_for(std::chrono::seconds(1));  // blocks flow; the audio thread sits in its reads
 
@@ -294,13 +246,13 @@ TEST_F(Program, EndsOnEscapeWhileTheSoundServerIsFrozen) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     press("Escape");
     const auto pressed = std::chrono::steady_clock::now();
-    const int status = program.waitExit(30);
+    const int status = program.wait(30);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
     kill(server, SIGCONT);
     RecordProperty("seconds_from_escape_to_exit", std::to_string(seconds));
     EXPECT_EQ(status, 0) << "the program did not end";
     EXPECT_LT(seconds, 2.0);
-    const std::string log = slurp(dir + "/program.log");
+    const std::string log = readBytes(dir + "/program.log");
     EXPECT_NE(log.find("[error  ] ofSoundStream: the sound server did not answer within 1000 ms"), std::string::npos)
         << log;
 }
@@ -315,14 +267,14 @@ TEST_F(Program, SavesItsFirstGrownSliceAsThirtySixVerticesAndTwelveFaces) {
     const std::string skip = "<Sample_frame_skip>2<";
     settings.replace(settings.find(skip), skip.size(), "<Sample_frame_skip>300<");
     std::ofstream(data("settings.xml"), std::ios::binary) << settings;
-    const plytest::CommandResult noise =
-        run("sox -n -r 48000 -c 1 " + shellQuote(dir + "/noise.wav") + " synth 60 whitenoise vol 0.5");
+    const ProcessResult noise =
+        runShell("sox -n -r 48000 -c 1 " + shellQuote(dir + "/noise.wav") + " synth 60 whitenoise vol 0.5");
     ASSERT_EQ(noise.exitCode, 0) << noise.output;
 
-    Child program({dir + "/vellomar"}, dir + "/program.log");
-    Child player({"paplay", dir + "/noise.wav"}, dir + "/paplay.log");
-    const plytest::CommandResult found =
-        run("timeout 60 xdotool search --sync --onlyvisible --name '^Vellomar - ' | head -1");
+    Process program = startLogged({dir + "/vellomar"}, dir + "/program.log");
+    Process player = startLogged({"paplay", dir + "/noise.wav"}, dir + "/paplay.log");
+    const ProcessResult found =
+        runShell("timeout 60 xdotool search --sync --onlyvisible --name '^Vellomar - ' | head -1");
     window = found.output.substr(0, found.output.find('\n'));
     ASSERT_FALSE(window.empty()) << found.output;
 
@@ -341,7 +293,7 @@ TEST_F(Program, SavesItsFirstGrownSliceAsThirtySixVerticesAndTwelveFaces) {
     for (long f = 0; f < 12; ++f) EXPECT_EQ(ply.faces[size_t(f)], (std::vector<long>{3 * f, 3 * f + 1, 3 * f + 2}));
 
     // The text itself: the header, then 36 vertex lines, then the face lines, nothing after.
-    std::istringstream text(slurp(data(file)));
+    std::istringstream text(readBytes(data(file)));
     std::vector<std::string> lines;
     for (std::string line; std::getline(text, line);) lines.push_back(line);
     const std::vector<std::string> header = {
@@ -354,5 +306,5 @@ TEST_F(Program, SavesItsFirstGrownSliceAsThirtySixVerticesAndTwelveFaces) {
     EXPECT_EQ(lines.back(), "3 33 34 35");
 
     press("Escape");
-    EXPECT_EQ(program.waitExit(30), 0);
+    EXPECT_EQ(program.wait(30), 0);
 }

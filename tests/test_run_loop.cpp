@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "scripted_window.h"
 #include "log_capture.h"
 #include "ofAppWindow_glfw.h"
 #include "ofEvents.h"
 #include "ofGLContext.h"
 #include "ofGraphics.h"
 #include "ofTime.h"
+#include "process.h"
+#include "scripted_window.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ TEST(RunLoop, SetupOnceThenUpdateAndDrawEachFrameThenExitAndDestroy) {
         app->onUpdate = [&] {
             log.push_back("update " + std::to_string(ofGetFrameNum()));
             if (ofGetFrameNum() == 1) {
-                titleFound = std::system("xdotool search --name '^Vellomar loop probe$' >/dev/null") == 0;
+                titleFound = runProcess({"xdotool", "search", "--name", "^Vellomar loop probe$"}).exitCode == 0;
             }
         };
         app->onDraw = [&] {

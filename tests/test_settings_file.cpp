@@ -9,14 +9,16 @@
 
 #include <sys/stat.h>
 
+#include "file_bytes.h"
 #include "file_size_limit.h"
 #include "log_capture.h"
 #include "ofFileUtils.h"
 #include "ofXml.h"
 #include "ofxGuiSettings.h"
 #include "settings_default_file.h"
-#include "xmllint.h"
 #include "soundmesh_parameters.h"
+#include "temp_folder.h"
+#include "xmllint.h"
 
 namespace fs = std::filesystem;
 
@@ -411,53 +413,22 @@ TEST_F(SettingsFile, SavingOverABrokenFileWritesAFreshOne) {
     EXPECT_TRUE(xmllintAccepts(file));
 }
 
-TEST_F(SettingsFile, AFailedWriteLeavesTheOldFileWhole) {
+// A failed save is logged under the settings file's module with the file's name, and the file is kept
+// (what a failed save does is the save rule's, tested with it).
+TEST_F(SettingsFile, AFailedSaveIsLoggedAndKeepsTheFile) {
     saveQuietly();
     params.mesh.maxVolume.set(99);
-
-    // The write fails part-way: the process may not write files longer than 100 bytes.
     bool saved;
-    std::string errors;
+    std::string logged;
     {
-        FileSizeLimit limit(100);
+        FileSizeLimit limit(100);  // the write fails part-way
         LogCapture cap;
         saved = ofxGuiSaveToFile(params.panel, file);
-        errors = cap.stderrText();
+        logged = cap.all();
     }
-
     EXPECT_FALSE(saved);
-    EXPECT_EQ(errors.rfind("[error  ] ofXml: save(): cannot write \"" + file + "\": ", 0), 0u) << errors;
+    EXPECT_EQ(logged, "[error  ] ofXml: save(): cannot write \"" + file + "\": File too large\n");
     EXPECT_EQ(readBytes(file), kDefaultFile);
-    EXPECT_EQ(std::distance(fs::directory_iterator(temp.root / "data"), fs::directory_iterator()), 1);
-}
-
-TEST_F(SettingsFile, AnUnwritablePlaceIsReportedAndChangesNothing) {
-    // The folder cannot be made: a file stands where it should be. The folder maker says why, then the save
-    // goes on and fails to open the file.
-    writeBytes(temp.path("blocker"), "x");
-    {
-        LogCapture cap;
-        EXPECT_FALSE(ofxGuiSaveToFile(params.panel, temp.path("blocker/settings.xml")));
-        EXPECT_EQ(cap.stderrText(), noFile(temp.path("blocker/settings.xml")) +
-                                        "[error  ] ofDirectory: createDirectory(): couldn't create directory \"" +
-                                        temp.path("blocker") + "\": Not a directory\n" +
-                                        "[error  ] ofXml: save(): cannot open \"" + temp.path("blocker/settings.xml") +
-                                        "\" for writing: Not a directory\n");
-    }
-    EXPECT_EQ(readBytes(temp.path("blocker")), "x");
-
-    // The name is taken by a folder: it stays as it was, and no temporary file is left beside it.
-    fs::create_directories(temp.path("taken/settings.xml"));
-    {
-        LogCapture cap;
-        EXPECT_FALSE(ofxGuiSaveToFile(params.panel, temp.path("taken/settings.xml")));
-        EXPECT_NE(cap.stderrText().find("[error  ] ofXml: save(): not writing \"" + temp.path("taken/settings.xml") +
-                                        "\": it is a folder"),
-                  std::string::npos)
-            << cap.stderrText();
-    }
-    EXPECT_TRUE(fs::is_directory(temp.path("taken/settings.xml")));
-    EXPECT_EQ(std::distance(fs::directory_iterator(temp.root / "taken"), fs::directory_iterator()), 1);
 }
 
 TEST_F(SettingsFile, ReplacingKeepsPermissionsAndSymbolicLinks) {

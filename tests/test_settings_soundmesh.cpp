@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "SoundMesh.h"
+#include "file_bytes.h"
 #include "log_capture.h"
 #include "ofxGuiSettings.h"
 #include "settings_default_file.h"
+#include "temp_folder.h"
 #include "xmllint.h"
 
 namespace {

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "file_bytes.h"
 #include "log_capture.h"
 #include "ofXml.h"
 #include "ofXmlFormat.h"
+#include "temp_folder.h"
 #include "xmllint.h"
 
 TEST(SettingsXml, ReadsExactlyWhatTheReferenceParserReads) {

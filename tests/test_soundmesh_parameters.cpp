@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "ofAppRunner.h"
 #include "soundmesh_rig.h"
 
 using soundmesh_test::MeshRig;
@@ -158,21 +157,6 @@ TEST(SoundMeshParameters, DefaultsAndRanges) {
     EXPECT_EQ(sm.typeName.getName(), "Type");
     EXPECT_EQ(sm.typeName.get(), "");
     EXPECT_EQ(sm.timeIndex, 0);
-}
-
-TEST(SoundMeshParameters, TranslationRangesFollowTheWindowSizeAtSetUp) {
-    // Without a window the kit reports a size of 0 x 0; the window test checks 1280 x 800.
-    MeshRig rig;
-    const SoundMesh& sm = rig.sm;
-    const int w = ofGetWidth(), h = ofGetHeight();
-    EXPECT_EQ(sm.meshX.getName(), "Mesh X");
-    EXPECT_EQ(sm.meshX.get(), 0);
-    EXPECT_EQ(sm.meshX.getMin(), -w);
-    EXPECT_EQ(sm.meshX.getMax(), w);
-    EXPECT_EQ(sm.meshY.getMin(), -h);
-    EXPECT_EQ(sm.meshY.getMax(), h);
-    EXPECT_EQ(sm.meshZ.getMin(), -w);
-    EXPECT_EQ(sm.meshZ.getMax(), 4000);
 }
 
 TEST(SoundMeshSetters, ShowDebugAndPauseGoThroughTheParameterAndNotifyItsListeners) {

@@ -11,9 +11,9 @@
 #include "soundmesh_rig.h"
 
 using soundmesh_test::kBins;
+using soundmesh_test::kFftSize;
 using soundmesh_test::meshIsConsistent;
 using soundmesh_test::MeshRig;
-using soundmesh_test::noise;
 
 namespace {
 
@@ -61,7 +61,7 @@ TEST(SoundMeshProperty, IndicesStayInsideTheMeshAndColoursMatchVertices) {
                 case 0:
                 case 1:
                 case 2:
-                    rig.feed(noise(0.05f + 0.5f * static_cast<float>(rng() % 100) / 100.0f, rng()));
+                    rig.feed(whiteNoise(kFftSize, 0.05f + 0.5f * static_cast<float>(rng() % 100) / 100.0f, rng()));
                     rig.frame(frame++);
                     break;
                 case 3:

@@ -17,7 +17,7 @@
 #include "ofSystemDialogTestHooks.h"
 #include "ofTimeTestHooks.h"
 #include "ply_readers.h"
-#include "temp_folder.h"
+#include "temp_data_folder.h"
 
 namespace fs = std::filesystem;
 

@@ -5,12 +5,12 @@
 
 #include <memory>
 
-#include "scripted_window.h"
 #include "ofAppRunner.h"
+#include "scripted_window.h"
 #include "soundmesh_rig.h"
 
 TEST(SoundMeshWindow, TranslationRangesFollowTheWindowSizeAtSetUp) {
-    soundmesh_test::hideAudioDevices();
+    hideAudioDevices();
     struct Case {
         int width, height;
     };

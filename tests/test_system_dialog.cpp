@@ -8,21 +8,21 @@
 #include <string>
 #include <vector>
 
-#include "scripted_window.h"
 #include "ofAppRunner.h"
 #include "ofSystemDialog.h"
 #include "ofTime.h"
-#include "ply_readers.h"
+#include "process.h"
+#include "scripted_window.h"
 
 namespace {
 
 const std::string kQuestion = "Please Enter the name of the song";
 
 // Finds the box by its title, focuses it (GTK ignores keys sent to an unfocused window) and plays `keys`.
-std::future<plytest::CommandResult> answerLikeAUser(const std::string& keys) {
+std::future<ProcessResult> answerLikeAUser(const std::string& keys) {
     const std::string command = "W=$(timeout 20 xdotool search --sync --onlyvisible --name '^" + kQuestion +
                                 "$' | head -1) && [ -n \"$W\" ] && xdotool windowfocus --sync $W && " + keys;
-    return std::async(std::launch::async, [command] { return plytest::run(command); });
+    return std::async(std::launch::async, [command] { return runShell(command); });
 }
 
 }  // namespace
@@ -50,7 +50,7 @@ TEST(SongNameDialog, AnswersAsTheUserLeavesIt) {
         SCOPED_TRACE(c.what);
         auto driver = answerLikeAUser(c.keys);
         const std::string answer = ofSystemTextBoxDialog(kQuestion, c.defaultText);
-        const plytest::CommandResult drove = driver.get();
+        const ProcessResult drove = driver.get();
         ASSERT_EQ(drove.exitCode, 0) << drove.output;
         EXPECT_EQ(answer, c.expected);
     }
@@ -63,15 +63,15 @@ TEST(SongNameDialog, TheProgramsWindowTakesNoInputWhileTheBoxIsShown) {
     const std::string title = "Vellomar modal probe";
     std::vector<int> keys;
     std::string answer;
-    plytest::CommandResult user;
+    ProcessResult user;
     ofSetupOpenGL(320, 240, OF_WINDOW);
     auto app = std::make_shared<ScriptedApp>();
     app->onSetup = [&] { ofSetWindowTitle(title); };
     app->onKeyPressed = [&](int key) { keys.push_back(key); };
     app->onUpdate = [&] {
         if (ofGetFrameNum() == 2) {
-            std::future<plytest::CommandResult> pressing = std::async(std::launch::async, [&] {
-                return plytest::run(
+            std::future<ProcessResult> pressing = std::async(std::launch::async, [&] {
+                return runShell(
                     "W=$(timeout 20 xdotool search --sync --onlyvisible --name '^" + kQuestion +
                     "$' | head -1) && M=$(xdotool search --name '^" + title +
                     "$' | head -1) && [ -n \"$W\" ] && [ -n \"$M\" ] && "

@@ -57,17 +57,6 @@ inline std::vector<float> testSignalMix(int n) {
     return x;
 }
 
-// Deterministic uniform noise in -1 .. 1 (a small linear congruential generator).
-inline std::vector<float> testSignalNoise(int n, uint32_t seed) {
-    std::vector<float> x(n);
-    uint32_t s = seed;
-    for (int t = 0; t < n; t++) {
-        s = s * 1664525u + 1013904223u;
-        x[t] = float(double(s >> 8) / double(1u << 24) * 2 - 1);
-    }
-    return x;
-}
-
 inline std::vector<float> testSignalImpulse(int n, int at) {
     std::vector<float> x(n, 0.0f);
     x[at] = 1;

@@ -2,44 +2,18 @@
 // Reading saved PLY files back with readers that share no code with the writer: the strict Python
 // reader beside the tests (tests/support/ply_reader.py) and assimp's command-line tool.
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "process.h"
 
 #ifndef VELLOMAR_TESTS_DIR
 #error "VELLOMAR_TESTS_DIR must name the tests folder"
 #endif
 
 namespace plytest {
-
-struct CommandResult {
-    int exitCode = -1;
-    std::string output;  // standard output and standard error together
-};
-
-inline std::string shellQuote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) {
-        if (c == '\'') q += "'\\''";
-        else q += c;
-    }
-    return q + "'";
-}
-
-inline CommandResult run(const std::string& command) {
-    CommandResult result;
-    std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) return result;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) result.output.append(buf, n);
-    const int status = pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
 
 // What the Python reader made of a file.
 struct ParsedPly {
@@ -54,7 +28,7 @@ struct ParsedPly {
 inline ParsedPly readWithPython(const std::string& path) {
     ParsedPly ply;
     const std::string reader = std::string(VELLOMAR_TESTS_DIR) + "/support/ply_reader.py";
-    const CommandResult r = run("python3 " + shellQuote(reader) + " " + shellQuote(path));
+    const ProcessResult r = runProcess({"python3", reader, path});
     if (r.exitCode != 0) {
         ply.error = r.output;
         return ply;
@@ -89,7 +63,7 @@ struct AssimpCounts {
 
 inline AssimpCounts readWithAssimp(const std::string& path) {
     AssimpCounts counts;
-    const CommandResult r = run("assimp info " + shellQuote(path));
+    const ProcessResult r = runProcess({"assimp", "info", path});
     counts.output = r.output;
     if (r.exitCode != 0) return counts;
     std::istringstream in(r.output);

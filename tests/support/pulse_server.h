@@ -3,9 +3,6 @@
 // and control of the server itself for the tests that stop, freeze or restart it.
 
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -15,11 +12,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "process.h"
 
 namespace audiotest {
 
@@ -49,14 +47,11 @@ inline int threadsNamed(const std::string& name) {
 // Plays a sine into a sink of the server through pacat for as long as it lives.
 class SinePlayer {
 public:
-    SinePlayer(double frequency, double amplitude, const std::string& sink = "vsink") {
-        // pacat ends with the server in the tests that stop it; a write to it must then fail, not kill us.
-        signal(SIGPIPE, SIG_IGN);
-        const std::string command = "pacat --playback --raw --format=float32le --rate=48000 --channels=1 "
-                                    "--latency-msec=30 --device=" +
-                                    sink + " 2>/dev/null";
-        pipe = popen(command.c_str(), "w");
-        if (!pipe) return;
+    SinePlayer(double frequency, double amplitude, const std::string& sink = "vsink")
+        : pacat({"pacat", "--playback", "--raw", "--format=float32le", "--rate=48000", "--channels=1",
+                 "--latency-msec=30", "--device=" + sink},
+                pipedAndQuiet()) {
+        if (!pacat.started()) return;
         writer = std::thread([this, frequency, amplitude] {
             const double step = 2 * std::acos(-1.0) * frequency / 48000;
             std::vector<float> chunk(480);
@@ -66,21 +61,28 @@ public:
                     sample = float(amplitude * std::sin(phase));
                     phase = std::fmod(phase + step, 2 * std::acos(-1.0));
                 }
-                if (std::fwrite(chunk.data(), sizeof(float), chunk.size(), pipe) != chunk.size()) break;
+                // pacat ends with the server in the tests that stop it.
+                if (!pacat.write(chunk.data(), chunk.size() * sizeof(float))) break;
             }
         });
     }
     ~SinePlayer() {
         stopping = true;
         if (writer.joinable()) writer.join();
-        if (pipe) pclose(pipe);
     }
     SinePlayer(const SinePlayer&) = delete;
     SinePlayer& operator=(const SinePlayer&) = delete;
-    bool started() const { return pipe != nullptr; }
+    bool started() const { return pacat.started(); }
 
 private:
-    FILE* pipe = nullptr;
+    static ProcessOptions pipedAndQuiet() {
+        ProcessOptions options;
+        options.pipeInput = true;
+        options.output = ProcessOptions::Output::Discard;
+        return options;
+    }
+
+    Process pacat;
     std::atomic<bool> stopping{false};
     std::thread writer;
 };
@@ -91,7 +93,11 @@ inline pid_t serverPid() {
     return pid ? pid_t(std::atoi(pid)) : 0;
 }
 
-inline bool serverAnswers() { return std::system("pactl info >/dev/null 2>&1") == 0; }
+inline bool serverAnswers() {
+    ProcessOptions quiet;
+    quiet.output = ProcessOptions::Output::Discard;
+    return runProcess({"pactl", "info"}, quiet).exitCode == 0;
+}
 
 // Lets a server stopped with SIGSTOP go on when it goes out of scope, also when the test fails midway.
 struct ThawOnExit {
@@ -104,26 +110,19 @@ struct ThawOnExit {
 class RestartedServer {
 public:
     RestartedServer() {
-        const char* command = std::getenv("VELLOMAR_PULSE_COMMAND");
-        if (command == nullptr) return;
-        const std::string line = std::string("exec ") + command;
-        char shell[] = "/bin/sh", dashC[] = "-c";
-        std::vector<char*> argv = {shell, dashC, const_cast<char*>(line.c_str()), nullptr};
-        if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv.data(), environ) != 0) pid = 0;
+        if (const char* command = std::getenv("VELLOMAR_PULSE_COMMAND")) {
+            ProcessOptions inherit;
+            inherit.output = ProcessOptions::Output::Inherit;
+            server = std::make_unique<Process>(std::vector<std::string>{"/bin/sh", "-c", std::string("exec ") + command},
+                                               inherit);
+        }
     }
-    ~RestartedServer() {
-        if (pid <= 0) return;
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-    }
-    RestartedServer(const RestartedServer&) = delete;
-    RestartedServer& operator=(const RestartedServer&) = delete;
 
     // True once the new server answers.
-    bool answering() const { return pid > 0 && pollUntil([] { return serverAnswers(); }); }
+    bool answering() const { return server && server->started() && pollUntil([] { return serverAnswers(); }); }
 
 private:
-    pid_t pid = 0;
+    std::unique_ptr<Process> server;
 };
 
 }  // namespace audiotest

@@ -4,10 +4,10 @@
 
 #include <GL/glew.h>
 
-#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include "ofAppWindow_glfw.h"
+#include "process.h"
 
 Pixels readBackBuffer() {
     GLint vp[4] = {0, 0, 0, 0};
@@ -44,6 +44,6 @@ Pixels drawOnce(const std::function<void()>& draw, int width, int height) {
 }
 
 void runCommand(const std::string& command) {
-    const int status = std::system(command.c_str());
-    ASSERT_EQ(status, 0) << command;
+    const ProcessResult result = runShell(command);
+    ASSERT_EQ(result.exitCode, 0) << command << "\n" << result.output;
 }

@@ -16,29 +16,15 @@
 #include <vector>
 
 #include "SoundMesh.h"
+#include "audio_devices.h"
 #include "log_capture.h"
-#include "capture_env.h"
+#include "noise.h"
 #include "ofTimeTestHooks.h"
 
 namespace soundmesh_test {
 
 constexpr int kFftSize = 16384;
 constexpr int kBins = kFftSize / 2 + 1;
-
-// Every audio system pointed at nothing: the set-up finds no device and the blocks a test feeds are the
-// only ones that arrive.
-using ::hideAudioDevices;
-
-// Deterministic white noise: every band of the analysed range comes out well above 1.
-inline std::vector<float> noise(float amplitude, uint32_t seed = 1) {
-    std::vector<float> samples(kFftSize);
-    uint32_t state = seed * 2654435761u + 1;
-    for (float& s : samples) {
-        state = state * 1664525u + 1013904223u;
-        s = amplitude * (static_cast<float>(state >> 8) / 8388608.0f - 1.0f);
-    }
-    return samples;
-}
 
 // Spectrum with every bin of the analysed range set, varying from bin to bin, nothing beyond.
 inline std::vector<float> rampSpectrum(float base = 0.002f) {
@@ -65,7 +51,8 @@ public:
     void feed(std::vector<float> samples) {
         sm.bandAnalyzer.getEasyFft().audioIn(samples.data(), static_cast<int>(samples.size()), 1, 0, 0);
     }
-    void loud() { feed(noise(0.5f)); }
+    // White noise: every band of the analysed range comes out well above 1.
+    void loud() { feed(whiteNoise(kFftSize, 0.5f, 1)); }
     void silent() { feed(std::vector<float>(kFftSize, 0.0f)); }
 
     // One frame of the application's update at frame number `frame`.

@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
+
+#include "file_bytes.h"
 
 class StandardStreamsCapture {
 public:
@@ -45,10 +45,7 @@ private:
         dup2(s.saved, s.fd);
         close(s.saved);
         s.saved = -1;
-        std::ifstream in(s.path);
-        std::stringstream text;
-        text << in.rdbuf();
-        s.text = text.str();
+        s.text = readBytes(s.path);
         unlink(s.path.c_str());
     }
 

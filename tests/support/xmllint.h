@@ -1,33 +1,16 @@
 #pragma once
-// Helpers for the settings-file tests: a private temporary folder, whole-file access, and the
-// independent well-formedness check by xmllint.
+// The settings tests' independent checks: xmllint (libxml2) as the reference parser, and texts swapped
+// in the files they compare.
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
-#include "temp_folder.h"
+#include "process.h"
 
-inline std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-inline void writeBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-// xmllint (libxml2) as the reference parser: true when it finds the file well-formed.
+// True when xmllint finds the file well-formed.
 inline bool xmllintAccepts(const std::string& path) {
-    const std::string command = "xmllint --noout '" + path + "' >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
+    ProcessOptions quiet;
+    quiet.output = ProcessOptions::Output::Discard;
+    return runProcess({"xmllint", "--noout", path}, quiet).exitCode == 0;
 }
 
 // Replaces every occurrence of `from` in `text`.
