@@ -176,12 +176,13 @@ TEST(FileSave, AFailedSaveSaysWhyAndKeepsWhatWasThere) {
 }
 
 // Links stay links, through a chain of them too, and the file they name is replaced whole (a new file
-// takes its place, so a reader sees the old content or the new, never a mix). A dangling link makes the
-// file it names.
+// takes its place, so a reader sees the old content or the new, never a mix) with the permissions it had.
+// A dangling link makes the file it names.
 TEST(FileSave, LinksStayLinksAndTheFileTheyNameIsReplacedWhole) {
     TempFolder temp;
     const std::string real = temp.path("real.xml");
     writeBytes(real, "old");
+    fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
     fs::create_symlink("real.xml", temp.path("first"));
     fs::create_symlink("first", temp.path("second"));
     fs::create_symlink("made/later.xml", temp.path("dangling"));
@@ -193,6 +194,7 @@ TEST(FileSave, LinksStayLinksAndTheFileTheyNameIsReplacedWhole) {
 
     EXPECT_EQ(readBytes(real), "new");
     EXPECT_NE(inodeOf(real), before);
+    EXPECT_EQ(fs::status(real).permissions(), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(readBytes(temp.path("made/later.xml")), "made");
     for (const char* link : {"first", "second", "dangling"}) EXPECT_TRUE(fs::is_symlink(temp.path(link))) << link;
     EXPECT_EQ(entriesOf(temp.root), (std::vector<std::string>{"dangling", "first", "made", "real.xml", "second"}));
