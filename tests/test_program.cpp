@@ -18,6 +18,7 @@
 
 #include "file_bytes.h"
 #include "ply_readers.h"
+#include "poll.h"
 #include "process.h"
 #include "settings_default_file.h"
 #include "temp_folder.h"
@@ -32,15 +33,6 @@ namespace {
 
 const std::string kTitle = "Vellomar - 's' to save - 'd' for debug";
 const std::string kQuestion = "Please Enter the name of the song";
-
-bool waitUntil(const std::function<bool()>& done, double seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return done();
-}
 
 // A program of the test's with its output in a file; ended if the test leaves it running.
 Process startLogged(const std::vector<std::string>& argv, const std::string& logPath) {
@@ -80,14 +72,14 @@ protected:
                 "$' | head -1) && [ -n \"$W\" ] && xdotool windowfocus --sync $W && " + keys);
         EXPECT_EQ(r.exitCode, 0) << r.output;
         std::string added;
-        waitUntil(
+        pollUntil(
             [&] {
                 for (const std::string& f : plyFiles()) {
                     if (std::find(before.begin(), before.end(), f) == before.end()) added = f;
                 }
                 return !added.empty();
             },
-            30);
+            std::chrono::seconds(30));
         return added;
     }
 
@@ -188,16 +180,16 @@ TEST_F(Program, RunsTakesKeysAndEndsOnEscape) {
 
     // 'd' hides the debug overlay (its text boxes at the top); the white dot follows the mouse.
     ASSERT_EQ(runShell("xdotool mousemove --sync 900 600").exitCode, 0);
-    EXPECT_TRUE(waitUntil([&] { return darkShare(screenshot(), 340, 5, 220, 240) > 0.1; }, 10));
+    EXPECT_TRUE(pollUntil([&] { return darkShare(screenshot(), 340, 5, 220, 240) > 0.1; }, std::chrono::seconds(10)));
     press("d");
-    EXPECT_TRUE(waitUntil([&] { return darkShare(screenshot(), 340, 5, 220, 240) == 0.0; }, 10));
-    EXPECT_TRUE(waitUntil([&] { return pixel(screenshot(), 900, 600) == "255 255 255"; }, 10));
+    EXPECT_TRUE(pollUntil([&] { return darkShare(screenshot(), 340, 5, 220, 240) == 0.0; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(pollUntil([&] { return pixel(screenshot(), 900, 600) == "255 255 255"; }, std::chrono::seconds(10)));
     EXPECT_NE(pixel(screenshot(), 915, 600), "255 255 255");  // background beside the dot
 
     // 'j' writes the panel's values, which an XML parser reads.
     press("j");
     const std::string settings = data("settings.xml");
-    ASSERT_TRUE(waitUntil([&] { return fs::exists(settings); }, 10));
+    ASSERT_TRUE(pollUntil([&] { return fs::exists(settings); }, std::chrono::seconds(10)));
     const ProcessResult lint = runShell("xmllint --noout " + shellQuote(settings));
     EXPECT_EQ(lint.exitCode, 0) << lint.output;
     EXPECT_EQ(xpath(settings, "string(/Parameters/group/Show_Debug)"), "0");
@@ -214,8 +206,8 @@ TEST_F(Program, RunsTakesKeysAndEndsOnEscape) {
 
     // '1' runs the media player's command; where it can't run, the program only logs it.
     press("1");
-    ASSERT_TRUE(waitUntil([&] { return readBytes(dir + "/program.log").find("pause command failed") != std::string::npos; },
-                          10));
+    ASSERT_TRUE(pollUntil([&] { return readBytes(dir + "/program.log").find("pause command failed") != std::string::npos; },
+                          std::chrono::seconds(10)));
     EXPECT_TRUE(program.running());
 
     press("Escape");
@@ -238,8 +230,8 @@ TEST_F(Program, EndsOnEscapeWhileTheSoundServerIsFrozen) {
         runShell("timeout 60 xdotool search --sync --onlyvisible --name '^Vellomar - ' | head -1");
     window = found.output.substr(0, found.output.find('\n'));
     ASSERT_FALSE(window.empty()) << found.output;
-    ASSERT_TRUE(waitUntil([&] { return readBytes(dir + "/program.log").find("capturing from") != std::string::npos; },
-                          30));
+    ASSERT_TRUE(pollUntil([&] { return readBytes(dir + "/program.log").find("capturing from") != std::string::npos; },
+                          std::chrono::seconds(30)));
     std::this_thread::sleep_for(std::chrono::seconds(1));  // blocks flow; the audio thread sits in its reads
 
     ASSERT_EQ(kill(server, SIGSTOP), 0);

@@ -17,21 +17,14 @@
 #include <thread>
 #include <vector>
 
+#include "poll.h"
 #include "process.h"
 
 namespace audiotest {
 
 using Clock = std::chrono::steady_clock;
 
-// Calls `step` about once per frame until it returns true or the deadline passes.
-inline bool pollUntil(const std::function<bool()>& step, std::chrono::seconds deadline = std::chrono::seconds(30)) {
-    const auto end = Clock::now() + deadline;
-    while (Clock::now() < end) {
-        if (step()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(16));
-    }
-    return false;
-}
+using ::pollUntil;
 
 // How many of this process's threads carry the name.
 inline int threadsNamed(const std::string& name) {

@@ -4,8 +4,7 @@
 #include <filesystem>
 #include <string>
 
-class TempFolder {
-public:
+struct TempFolder {
     TempFolder();
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
