@@ -169,9 +169,11 @@ private:
     TurnCache turnCache;
 
     // Where the previous and the current slice sit in the mesh, for joining them by triangles, and the
-    // triangles of the newest join on their way into the mesh.
+    // triangles of the newest join on their way into the mesh. While every slice since the mesh was last
+    // emptied held all its vertices, slices are joined by the fixed pattern of their time index.
     SliceLayout previousSlice;
     SliceLayout currentSlice;
+    bool onlyFullSlices = true;
     std::vector<ofIndexType> sliceIndices;
 
     // The last out-of-range value each guard has logged, so that a bad value is reported once.

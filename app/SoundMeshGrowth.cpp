@@ -111,12 +111,20 @@ void SoundMesh::growSlice() {
         mesh.clear();
         progress = 0;
         previousSlice = SliceLayout{};
+        onlyFullSlices = true;
     }
 }
 
 void SoundMesh::addSliceIndices() {
+    const int n = bandAnalyzer.getNumBands();
+    const SliceLayout& s = currentSlice;
+    onlyFullSlices = onlyFullSlices && s.bands == n && s.firstBase && s.lastBase;
     sliceIndices.clear();
-    appendSliceTriangles(previousSlice, currentSlice, bandAnalyzer.getNumBands(), sliceIndices);
+    if (onlyFullSlices) {
+        appendFullSliceTriangles(s.timeIndex, n, mesh.getNumVertices(), sliceIndices);
+    } else {
+        appendSliceTriangles(previousSlice, currentSlice, n, sliceIndices);
+    }
     mesh.addIndices(sliceIndices);
 }
 
@@ -135,6 +143,7 @@ void SoundMesh::reset() {
     progress = 0;
     previousSlice = SliceLayout{};
     currentSlice = SliceLayout{};
+    onlyFullSlices = true;
 }
 
 int SoundMesh::bandAt(int k) const {

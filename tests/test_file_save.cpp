@@ -23,6 +23,7 @@
 
 #include "file_bytes.h"
 #include "file_size_limit.h"
+#include "folder_entries.h"
 #include "log_capture.h"
 #include "ofAtomicFile.h"
 #include "ofMesh.h"
@@ -45,18 +46,6 @@ ino_t inodeOf(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
-mode_t kindOf(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
-}
-
-std::vector<std::string> entriesOf(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 mode_t currentUmask() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -72,11 +61,11 @@ struct RestrictedRun {
     std::string report;
 };
 
-// Runs the child test below as a user to whom `folder` refuses new entries while the files already in it
-// (mode 0666) stay writable. A non-root user simply loses write permission on the folder. Root may write
+// Runs a child test below (FileSaveChild.DISABLED_<childTest>) as a user to whom `folder` refuses new
+// entries while the files already in it (mode 0666) stay writable. A non-root user simply loses write permission on the folder. Root may write
 // anywhere, so the child gives up root for the user "nobody", and the folder is root's with mode 0755; its
 // parents must let others through.
-RestrictedRun runWhereTheFolderTakesNoNewFiles(const fs::path& folder) {
+RestrictedRun runWhereTheFolderTakesNoNewFiles(const fs::path& folder, const std::string& childTest) {
     RestrictedRun run;
     ProcessOptions options;
     options.setEnvironment = {std::string(kFolderVariable) + "=" + folder.string()};
@@ -95,14 +84,14 @@ RestrictedRun runWhereTheFolderTakesNoNewFiles(const fs::path& folder) {
         launcher = {"setpriv", "--reuid=" + std::to_string(nobody->pw_uid),
                     "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups"};
     }
-    const ProcessResult child = runChildTest("FileSaveChild.*", options, launcher);
+    const ProcessResult child = runChildTest("FileSaveChild.DISABLED_" + childTest, options, launcher);
     fs::permissions(folder, fs::perms::owner_all);
-    run.report = child.output;
+    run.report = printedByTest(child.output);
     if (child.output.find("[ RUN      ]") == std::string::npos) {
         run.skipped = true;
         run.why = "the save could not be run as another user: " + child.output;
     } else if (child.exitCode != 0) {
-        run.report += "\nthe child process failed";
+        run.report += "\nthe child process failed:\n" + child.output;
     }
     return run;
 }
@@ -176,8 +165,8 @@ TEST(FileSave, AFailedSaveSaysWhyAndKeepsWhatWasThere) {
 }
 
 // Links stay links, through a chain of them too, and the file they name is replaced whole (a new file
-// takes its place, so a reader sees the old content or the new, never a mix) with the permissions it had.
-// A dangling link makes the file it names.
+// takes its place, so a reader sees the old content or the new, never a mix, and a hard link to the old file
+// keeps the old content) with the permissions it had. A dangling link makes the file it names.
 TEST(FileSave, LinksStayLinksAndTheFileTheyNameIsReplacedWhole) {
     TempFolder temp;
     const std::string real = temp.path("real.xml");
@@ -186,6 +175,7 @@ TEST(FileSave, LinksStayLinksAndTheFileTheyNameIsReplacedWhole) {
     fs::create_symlink("real.xml", temp.path("first"));
     fs::create_symlink("first", temp.path("second"));
     fs::create_symlink("made/later.xml", temp.path("dangling"));
+    fs::create_hard_link(real, temp.path("hard"));
     const ino_t before = inodeOf(real);
 
     std::string error;
@@ -195,9 +185,11 @@ TEST(FileSave, LinksStayLinksAndTheFileTheyNameIsReplacedWhole) {
     EXPECT_EQ(readBytes(real), "new");
     EXPECT_NE(inodeOf(real), before);
     EXPECT_EQ(fs::status(real).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(readBytes(temp.path("hard")), "old") << "a hard link keeps the old file: the save replaced it";
     EXPECT_EQ(readBytes(temp.path("made/later.xml")), "made");
     for (const char* link : {"first", "second", "dangling"}) EXPECT_TRUE(fs::is_symlink(temp.path(link))) << link;
-    EXPECT_EQ(entriesOf(temp.root), (std::vector<std::string>{"dangling", "first", "made", "real.xml", "second"}));
+    EXPECT_EQ(entriesOf(temp.root),
+              (std::vector<std::string>{"dangling", "first", "hard", "made", "real.xml", "second"}));
 }
 
 // What is not a regular file is never replaced by one: devices and pipes are written in place, as a plain
@@ -271,11 +263,16 @@ TEST(FileSave, WhatIsNotARegularFileIsNeverReplaced) {
     for (const std::string& name : entriesOf(temp.root)) EXPECT_NE(name.front(), '.') << name;
 }
 
-// The saves of both callers into the folder the test below names, as the user it runs them as: what they
-// return and log, on standard output.
-TEST(FileSaveChild, DISABLED_BothSavesIntoTheNamedFolder) {
+// The child tests run by the tests below as a user to whom the folder they name refuses new entries: what
+// the saves return and log, on standard output.
+namespace {
+std::string namedFolder() {
     const char* folder = std::getenv(kFolderVariable);
-    ASSERT_NE(folder, nullptr);
+    return folder != nullptr ? folder : "";
+}
+}  // namespace
+
+TEST(FileSaveChild, DISABLED_BothSaves) {
     PanelParameters params;
     ofMesh mesh;
     for (float x : {0.0f, 1.0f, 2.0f}) mesh.addVertex({x, 0, 0});
@@ -284,12 +281,23 @@ TEST(FileSaveChild, DISABLED_BothSavesIntoTheNamedFolder) {
     std::string logged;
     {
         LogCapture log;
-        settingsSaved = ofxGuiSaveToFile(params.panel, std::string(folder) + "/settings.xml");
-        meshSaved = mesh.save(std::string(folder) + "/song.ply", false);
+        settingsSaved = ofxGuiSaveToFile(params.panel, namedFolder() + "/settings.xml");
+        meshSaved = mesh.save(namedFolder() + "/song.ply", false);
         logged = log.all();
     }
     std::cout << (settingsSaved ? "settings saved\n" : "settings NOT saved\n")
               << (meshSaved ? "mesh saved\n" : "mesh NOT saved\n") << logged;
+}
+
+TEST(FileSaveChild, DISABLED_ANewFile) {
+    std::string error, logged;
+    bool saved;
+    {
+        LogCapture log;
+        saved = saveText(namedFolder() + "/new.xml", "content", error);
+        logged = log.all();
+    }
+    std::cout << (saved ? "saved|" : "failed|") << error << "|" << logged;
 }
 
 // A folder that takes no new entries while its files stay writable: both saves (settings and mesh) write
@@ -307,11 +315,11 @@ TEST(FileSave, AFolderThatTakesNoNewFilesIsWrittenInPlaceWithAWarning) {
     }
     const ino_t settingsInode = inodeOf(settings), meshInode = inodeOf(meshFile);
 
-    const RestrictedRun run = runWhereTheFolderTakesNoNewFiles(data);
+    const RestrictedRun run = runWhereTheFolderTakesNoNewFiles(data, "BothSaves");
     if (run.skipped) GTEST_SKIP() << "can't make a folder that refuses new files: " << run.why;
 
     const std::string notAtomic = "\" (Permission denied), so \"";
-    EXPECT_NE(run.report.find("settings saved\nmesh saved\n"), std::string::npos) << run.report;
+    EXPECT_EQ(run.report.rfind("settings saved\nmesh saved\n", 0), 0u) << run.report;
     for (const auto& [module, file] : {std::pair<std::string, std::string>{"ofXml", settings}, {"ofMesh", meshFile}}) {
         EXPECT_NE(run.report.find("[warning] " + module + ": save(): couldn't create a temporary file in \"" +
                                   data.string() + notAtomic + file + "\" is written in place: this save is not atomic"),
@@ -323,6 +331,21 @@ TEST(FileSave, AFolderThatTakesNoNewFilesIsWrittenInPlaceWithAWarning) {
     EXPECT_EQ(inodeOf(settings), settingsInode);
     EXPECT_EQ(inodeOf(meshFile), meshInode);
     EXPECT_EQ(entriesOf(data), (std::vector<std::string>{"settings.xml", "song.ply"}));
+}
+
+// A new file in a folder that takes no new entries can be made neither beside nor in place: no warning about
+// an in-place write that never happened, and the error says that neither could be made.
+TEST(FileSave, ANewFileWhereTheFolderTakesNoNewFilesFailsWithoutAnInPlaceWarning) {
+    TempFolder temp;
+    fs::permissions(temp.root, fs::perms::owner_all | fs::perms::others_exec);
+    const fs::path data = temp.root / "data";
+    fs::create_directory(data);
+    const std::string target = (data / "new.xml").string();
+    const RestrictedRun run = runWhereTheFolderTakesNoNewFiles(data, "ANewFile");
+    if (run.skipped) GTEST_SKIP() << "can't make a folder that refuses new files: " << run.why;
+    EXPECT_EQ(run.report,
+              "failed|cannot create \"" + target + "\" or a temporary file beside it: Permission denied|");
+    EXPECT_TRUE(entriesOf(data).empty());
 }
 
 // A disk with no room for another file is no folder that refuses new entries: writing in place there would

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "log_capture.h"
+#include "ofLogTestHooks.h"
 #include "process.h"
 
 TEST(Log, LineFormatPadsLevelNameAndOmitsEmptyModule) {
@@ -153,6 +154,56 @@ TEST(LogFolding, ALongRunShowsItsCountAboutOnceASecond) {
     EXPECT_EQ(run.otherLines, 0) << cap.stdoutText();
 }
 
+// Holds the logger's clock for one test.
+struct HeldLogClock {
+    explicit HeldLogClock(double seconds) { ofLogControl::setClock(seconds); }
+    ~HeldLogClock() { ofLogControl::useRealClock(); }
+    void set(double seconds) { ofLogControl::setClock(seconds); }
+};
+
+// What the run loop's once-a-frame call shows as the held clock moves on, when nothing else is logged.
+TEST(LogFolding, APendingCountShowsASecondAfterTheLineBeforeItWithNothingElseLogged) {
+    const std::string w = "[warning] ofMath: ";
+    LogCapture cap;
+    HeldLogClock clock(100);
+    for (int i = 0; i < 3; ++i) ofLogWarning("ofMath") << "three quick ones";
+    ofLogError("ofXml") << "e";
+    ofLogError("ofXml") << "e";
+    EXPECT_EQ(cap.stderrText(), "[error  ] ofXml: e\n[error  ] ofXml: e\n") << "errors show as they come";
+    for (int i = 0; i < 3; ++i) ofLogWarning("ofMath") << "w";
+
+    struct Step {
+        double seconds;
+        std::string shown;  // what the call at this time adds
+    };
+    const Step steps[] = {
+        {100.0, ""},
+        {100.999, ""},
+        {101.0, w + "(the last message repeated 2 times)\n"},
+        {101.5, ""},
+        {105.0, ""},  // nothing pending
+    };
+    std::string want = w + "three quick ones\n" + w + "(the last message repeated 2 times)\n" + w + "w\n";
+    EXPECT_EQ(cap.stdoutText(), want);
+    for (const Step& step : steps) {
+        clock.set(step.seconds);
+        ofFlushLogRepeatsDue();
+        want += step.shown;
+        EXPECT_EQ(cap.stdoutText(), want) << "at " << step.seconds << " s";
+    }
+    // A repeat more than a second after the last line shows at once; one sooner waits for the next second.
+    ofLogWarning("ofMath") << "w";
+    want += w + "w\n";
+    EXPECT_EQ(cap.stdoutText(), want);
+    clock.set(105.4);
+    ofLogWarning("ofMath") << "w";
+    ofFlushLogRepeatsDue();
+    EXPECT_EQ(cap.stdoutText(), want);
+    clock.set(106.0);
+    ofFlushLogRepeatsDue();
+    EXPECT_EQ(cap.stdoutText(), want + w + "w\n");
+}
+
 // The repeats still being counted when the program ends are reported: the child logs them and exits in
 // the middle of its test, so what it printed last is what the logger wrote at exit.
 TEST(LogFoldingChild, DISABLED_LogsSevenRepeatsAndExits) {
@@ -165,9 +216,6 @@ TEST(LogFolding, TheCountIsReportedAtExit) {
     stdoutOnly.output = ProcessOptions::Output::CaptureStdout;
     const ProcessResult child = runChildTest("LogFoldingChild.DISABLED_LogsSevenRepeatsAndExits", stdoutOnly);
     EXPECT_EQ(child.exitCode, 0) << child.output;
-    const std::string started = "[ RUN      ] LogFoldingChild.DISABLED_LogsSevenRepeatsAndExits\n";
-    const std::size_t at = child.output.find(started);
-    ASSERT_NE(at, std::string::npos) << child.output;
-    EXPECT_EQ(child.output.substr(at + started.size()),
+    EXPECT_EQ(printedByTest(child.output),
               "[warning] ofMath: at exit\n[warning] ofMath: (the last message repeated 6 times)\n");
 }

@@ -18,7 +18,7 @@
 
 #include "file_bytes.h"
 #include "ply_readers.h"
-#include "poll.h"
+#include "poll_until.h"
 #include "process.h"
 #include "settings_default_file.h"
 #include "temp_folder.h"

@@ -15,6 +15,7 @@
 #include "ofEvents.h"
 #include "ofGLContext.h"
 #include "ofGraphics.h"
+#include "ofLogTestHooks.h"
 #include "ofTime.h"
 #include "process.h"
 #include "scripted_window.h"
@@ -111,6 +112,35 @@ TEST(RunLoop, OpeningTheWindowSeedsTheRandomNumbers) {
     auto app = std::make_shared<ScriptedApp>();
     app->onUpdate = [] { closeWindowAfterThisFrame(); };
     EXPECT_EQ(ofRunApp(app), 0);
+}
+
+// A count of folded repeats shows within a second although nothing else is logged: the loop asks for it.
+TEST(RunLoop, FoldedRepeatsAreShownBetweenFramesOnceTheirSecondHasPassed) {
+    const std::string w = "[warning] probe: ";
+    std::string seenInFrame2, seenInFrame3;
+    ofSetupOpenGL(320, 240, OF_WINDOW);
+    auto app = std::make_shared<ScriptedApp>();
+    LogCapture cap;
+    ofLogControl::setClock(50);
+    app->onUpdate = [&] {
+        switch (ofGetFrameNum()) {
+            case 0:
+                for (int i = 0; i < 3; ++i) ofLogWarning("probe") << "again";
+                break;
+            case 1: ofLogControl::setClock(50.5); break;
+            case 2:
+                seenInFrame2 = cap.stdoutText();
+                ofLogControl::setClock(51);
+                break;
+            default:
+                seenInFrame3 = cap.stdoutText();
+                closeWindowAfterThisFrame();
+        }
+    };
+    EXPECT_EQ(ofRunApp(app), 0);
+    ofLogControl::useRealClock();
+    EXPECT_EQ(seenInFrame2, w + "again\n") << "half a second: still counting";
+    EXPECT_EQ(seenInFrame3, w + "again\n" + w + "(the last message repeated 2 times)\n");
 }
 
 TEST(RunLoop, FrameRateCapOfSixtyHoldsAboutSixtyFramesPerSecond) {

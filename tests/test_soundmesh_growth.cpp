@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -165,13 +166,11 @@ TEST(SoundMeshGrowth, BandCountChangesReachTheMeshOneFrameLater) {
     EXPECT_EQ(rig.vertices(), 88u);
     EXPECT_EQ(sm.mesh.getNumIndices(), 2u * 43 * 3);
 
-    // Lowered: one slice of 36 grows from the first 32 of this frame's 40 bands; it is not joined to the
-    // slices of 44 before it. The next frame resets.
+    // Lowered: one slice of 36 grows from the first 32 of this frame's 40 bands (its triangles: the table
+    // below). The next frame resets.
     sm.numFftBins = 32;
-    const size_t indicesBefore = sm.mesh.getNumIndices();
     rig.frame(6);
     EXPECT_EQ(rig.vertices(), 88u + 36u);
-    EXPECT_EQ(sm.mesh.getNumIndices(), indicesBefore);
     EXPECT_TRUE(meshIsConsistent(sm.mesh));
     rig.frame(7);
     EXPECT_EQ(rig.vertices(), kSlice32);
@@ -379,23 +378,67 @@ TEST(SoundMeshGrowth, ResetEmptiesTheMeshAndRestartsTheTimeIndexOnly) {
     EXPECT_EQ(rig.sm.mesh.getNumIndices(), 0u);
 }
 
-TEST(SoundMeshGrowth, LoweringMaxMeshLengthBelowTheTimeIndexKeepsTheNewSlicesJoinedToEachOther) {
+// A slice appended elsewhere than at t x S (behind the earlier slices after "Max Mesh Length" went below the
+// time index, or after slices of 44 in the frame that lowered the band count to 32) keeps the triangle
+// pattern of its time index: it joins the vertices at (t - 1) x S and t x S inside the earlier slices.
+TEST(SoundMeshGrowth, ASliceAppendedOutOfPlaceIsJoinedAtItsTimeIndexInsideTheEarlierSlices) {
+    struct Case {
+        const char* what;
+        std::function<uint64_t(SoundMesh&, MeshRig&)> lead;  // returns the frame that grows the slice
+        int t;
+        uint32_t S;
+        size_t verticesBefore;
+        std::vector<uint32_t> head;  // the closing triangles, then the first quad
+    };
+    const Case cases[] = {
+        {"\"Max Mesh Length\" lowered from 10000 to 20 at time index 30",
+         [](SoundMesh& sm, MeshRig& rig) -> uint64_t {
+             rig.loudFrames(0, 30);  // slices at 0 .. 29
+             sm.maxMeshLength = 20;
+             rig.frame(30);  // the slice at 30; the index goes on at 31 % 20 = 11
+             return 31;
+         },
+         11, 36, 31 * 36, {360, 361, 396, 396, 361, 397, 360, 395, 396, 395, 431, 396, 360, 361, 396, 361, 397, 396}},
+        {"\"Num FFT Bins\" lowered from 40 to 32 after four slices of 44",
+         [](SoundMesh& sm, MeshRig& rig) -> uint64_t {
+             sm.numFftBins = 40;
+             rig.loudFrames(0, 5);  // frame 0 grows nothing, frame 1 resets: slices of 44 at 0 .. 3
+             sm.numFftBins = 32;
+             return 5;
+         },
+         4, 36, 4 * 44, {108, 109, 144, 144, 109, 145, 108, 143, 144, 143, 179, 144, 108, 109, 144, 109, 145, 144}},
+    };
+    for (const Case& c : cases) {
+        MeshRig rig;
+        SoundMesh& sm = rig.sm;
+        sm.sampleFrameSkip = 1;
+        const uint64_t frame = c.lead(sm, rig);
+        ASSERT_EQ(sm.timeIndex, c.t) << c.what;
+        ASSERT_EQ(rig.vertices(), c.verticesBefore) << c.what;
+        const size_t indicesBefore = sm.mesh.getNumIndices();
+        rig.frame(frame);
+        EXPECT_EQ(rig.vertices(), c.verticesBefore + c.S) << c.what;
+        ASSERT_EQ(sm.mesh.getNumIndices(), indicesBefore + (2 * (c.S - 1) + 4) * 3) << c.what;
+        EXPECT_EQ(indicesFrom(sm.mesh, indicesBefore, c.head.size()), c.head) << c.what;
+        // The last quad: places S - 2 and S - 1 of the two slices.
+        const uint32_t p = (c.t - 1) * c.S, q = c.t * c.S, j = c.S - 1;
+        const std::vector<uint32_t> tail = {p + j - 1, p + j, q + j - 1, p + j, q + j, q + j - 1};
+        EXPECT_EQ(indicesFrom(sm.mesh, sm.mesh.getNumIndices() - 6, 6), tail) << c.what;
+        EXPECT_TRUE(meshIsConsistent(sm.mesh)) << c.what;  // every index below the vertex count
+    }
+}
+
+TEST(SoundMeshGrowth, AfterLoweringMaxMeshLengthTheMeshEmptiesAtTheNextWrap) {
     MeshRig rig;
     SoundMesh& sm = rig.sm;
     sm.sampleFrameSkip = 1;
     rig.loudFrames(0, 10);  // slices at 0..9
     sm.maxMeshLength = 5;
-    rig.frame(10);  // slice at 10, joined to 9; the index goes on at 11 % 5 = 1
+    rig.frame(10);  // slice at 10; the index goes on at 11 % 5 = 1
     EXPECT_EQ(sm.timeIndex, 1);
-    const size_t indicesAt10 = sm.mesh.getNumIndices();
-    rig.frame(11);  // slice at 1, behind the others: its predecessor in time is gone, so no triangles
-    EXPECT_EQ(sm.mesh.getNumIndices(), indicesAt10);
-    rig.frame(12);  // slice at 2, joined to the slice at 1 (vertices 396 .. 431) from 432 on
-    const std::vector<uint32_t> head = {396, 397, 432, 432, 397, 433};
-    EXPECT_EQ(indicesFrom(sm.mesh, indicesAt10, 6), head);
-    EXPECT_EQ(sm.mesh.getNumIndices(), indicesAt10 + 74 * 3);
+    for (uint64_t f = 11; f < 14; ++f) rig.frame(f);  // slices at 1, 2, 3, appended behind the others
+    EXPECT_EQ(rig.vertices(), 14 * kSlice32);
     EXPECT_TRUE(meshIsConsistent(sm.mesh));
-    rig.frame(13);
     rig.frame(14);  // slice at 4, then the wrap
     EXPECT_EQ(sm.timeIndex, 0);
     EXPECT_EQ(rig.vertices(), 0u);

@@ -120,3 +120,19 @@ TEST(SliceTriangles, AMissingEndLeavesOutOnlyTheTrianglesThatTouchIt) {
     EXPECT_EQ(got, want);
     for (uint32_t i : got) EXPECT_LT(i, 22u);
 }
+
+TEST(SliceTriangles, TheFixedPatternNamesOnlyVerticesTheMeshHolds) {
+    // Slice 3 of 36 places would end at 143; the mesh holds 120 vertices, so only the triangles whose
+    // later places lie below 120 (places 0 .. 11 of slice 3) are kept.
+    Indices got;
+    appendFullSliceTriangles(3, 32, 120, got);
+    ASSERT_FALSE(got.empty());
+    for (uint32_t i : got) EXPECT_LT(i, 120u);
+    // Of the closing pair only the triangle without place 35 (vertex 143) stays.
+    const Indices head = {72, 73, 108, 108, 73, 109, 72, 107, 108, 72, 73, 108};
+    EXPECT_EQ(Indices(got.begin(), got.begin() + 12), head);
+    EXPECT_EQ(got.size(), (3u + 2 * 11 + 1) * 3);  // three of the four, quads 1 .. 11, the first half of quad 12
+    got.clear();
+    appendFullSliceTriangles(0, 32, 1000, got);
+    EXPECT_TRUE(got.empty()) << "the first slice of a run";
+}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -9,35 +10,47 @@
 #include <sstream>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "ofFileUtils.h"
 #include "ofLog.h"
+#include "ofSaveLeftovers.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 constexpr std::size_t kSinkBufferSize = 64 * 1024;
 constexpr int kMaxLinkHops = 40;  // the system's own limit for one path
-// Hidden, and as short as the folder's other entries allow whatever the target is called.
-constexpr const char* kTempPattern = ".saving-XXXXXX";
+// How long a pipe or device may take nothing before its save fails: its reader has stopped reading.
+constexpr int kStallSeconds = 2;
 
 std::string systemError(const std::string& what, int err) { return what + ": " + std::strerror(err); }
 
 // The file a chain of symbolic links names (the path itself when it is no link), so a save replaces that
-// file and the links stay links. A dangling link gives the missing file it names.
-std::string followLinks(std::string path) {
-    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+// file and the links stay links. A dangling link gives the missing file it names. False on a loop or a
+// chain longer than the system follows: replacing a link of it would break the chain.
+bool followLinks(std::string& path) {
+    for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
         struct stat st;
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+        if (hop == kMaxLinkHops) return false;
         std::error_code ec;
         const fs::path target = fs::read_symlink(path, ec);
-        if (ec) return path;
+        if (ec) return true;
         path = target.is_absolute() ? target.string() : (fs::path(path).parent_path() / target).string();
     }
-    return path;  // a loop: opening it reports "Too many levels of symbolic links"
+    return false;
+}
+
+// A reader that closes its end makes a write fail with EPIPE; the default action of the signal that comes
+// with it would end the program instead. A handler the program set stays.
+void ignoreBrokenPipeSignal() {
+    struct sigaction current {};
+    if (::sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) ::signal(SIGPIPE, SIG_IGN);
 }
 
 // Why an existing node that is not a regular file is not written, or "" when it is written in place.
@@ -73,9 +86,12 @@ bool produceAndFlush(int fd, const ofFileProducer& produce, int& err) {
     return ok;
 }
 
-// The plain truncating write, for devices, pipes and folders that take no new files.
-bool writeInPlace(const std::string& target, const ofFileProducer& produce, std::string& error) {
-    // Not blocking on open: a pipe that nothing reads is refused at once instead of hanging the program.
+// The plain truncating write, for devices, pipes and folders that take no new files. `opened` runs once the
+// file is open for writing.
+bool writeInPlace(const std::string& target, const ofFileProducer& produce, std::string& error,
+                  const std::function<void()>& opened = {}) {
+    // Never blocking: a pipe that nothing reads is refused at once, and one whose reader stops reading
+    // fails the save after a while (ofFileSink::flush) instead of hanging the program.
     const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) {
         const int err = errno;
@@ -83,15 +99,19 @@ bool writeInPlace(const std::string& target, const ofFileProducer& produce, std:
                              : systemError("cannot open \"" + target + "\" for writing", err);
         return false;
     }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (opened) opened();
+    ignoreBrokenPipeSignal();
 
     int err = 0;
     bool ok = produceAndFlush(fd, produce, err);
     struct stat st;
     if (ok && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fsync(fd) != 0) ok = false, err = errno;
     if (::close(fd) != 0 && ok) ok = false, err = errno;
-    if (!ok) error = systemError("cannot write \"" + target + "\"", err);
+    if (!ok) {
+        error = err == ETIMEDOUT ? "cannot write \"" + target + "\": nothing was read from it for " +
+                                       std::to_string(kStallSeconds) + " seconds"
+                                 : systemError("cannot write \"" + target + "\"", err);
+    }
     return ok;
 }
 }  // namespace
@@ -110,9 +130,22 @@ void ofFileSink::write(const char* data, std::size_t size) {
 }
 
 bool ofFileSink::flush() {
+    using Clock = std::chrono::steady_clock;
     const char* p = buffer.get();
+    Clock::time_point lastProgress = Clock::now();
     while (used > 0 && errorNumber == 0) {
         const ssize_t n = ::write(fd, p, used);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // A pipe or device that is full: wait for room, but not for ever.
+            const auto left = std::chrono::seconds(kStallSeconds) - (Clock::now() - lastProgress);
+            const int ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count());
+            pollfd ready{fd, POLLOUT, 0};
+            const int r = ms > 0 ? ::poll(&ready, 1, ms) : 0;
+            if (r == 0) errorNumber = ETIMEDOUT;
+            if (r < 0 && errno != EINTR) errorNumber = errno;
+            continue;
+        }
+        if (n > 0) lastProgress = Clock::now();
         if (n < 0) {
             if (errno != EINTR) errorNumber = errno;
             continue;
@@ -150,9 +183,15 @@ bool ofReadFile(const std::string& path, std::string& out, std::string& error) {
 
 bool ofSaveFile(const std::string& path, const ofFileProducer& produce, const std::string& module,
                 std::string& error) {
-    const std::string target = followLinks(path);
+    std::string target = path;
     struct stat old;
-    const bool exists = ::stat(target.c_str(), &old) == 0;
+    const bool linksEnd = followLinks(target);
+    const bool exists = linksEnd && ::stat(target.c_str(), &old) == 0;
+    // A loop or an overlong chain, of the file's own links or of the folders on its way, is left as it is.
+    if (!linksEnd || (!exists && errno == ELOOP)) {
+        error = systemError("not writing \"" + path + "\"", ELOOP);
+        return false;
+    }
     if (exists && !S_ISREG(old.st_mode)) {
         const std::string refusal = refusalFor(old.st_mode);
         if (!refusal.empty()) {
@@ -173,7 +212,7 @@ bool ofSaveFile(const std::string& path, const ofFileProducer& produce, const st
         return writeInPlace(target, produce, error);
     }
 
-    std::string temp = (folder.empty() ? std::string() : folder + "/") + kTempPattern;
+    std::string temp = (folder.empty() ? std::string() : folder + "/") + kSaveTempPattern;
     const int fd = ::mkostemp(&temp[0], O_CLOEXEC);
     if (fd < 0) {
         const int err = errno;
@@ -183,10 +222,18 @@ bool ofSaveFile(const std::string& path, const ofFileProducer& produce, const st
             error = systemError("cannot create a temporary file beside \"" + target + "\"", err);
             return false;
         }
-        ofLogWarning(module) << "save(): couldn't create a temporary file in \"" << (folder.empty() ? "." : folder)
-                             << "\" (" << std::strerror(err) << "), so \"" << target
-                             << "\" is written in place: this save is not atomic";
-        return writeInPlace(target, produce, error);
+        bool opened = false;
+        const bool written = writeInPlace(target, produce, error, [&] {
+            opened = true;
+            ofLogWarning(module) << "save(): couldn't create a temporary file in \""
+                                 << (folder.empty() ? "." : folder) << "\" (" << std::strerror(err) << "), so \""
+                                 << target << "\" is written in place: this save is not atomic";
+        });
+        // A new file the folder refuses as well: neither could be made.
+        if (!opened && !exists) {
+            error = systemError("cannot create \"" + target + "\" or a temporary file beside it", err);
+        }
+        return written;
     }
 
     int err = 0;
@@ -207,6 +254,11 @@ bool ofSaveFile(const std::string& path, const ofFileProducer& produce, const st
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
+    }
+    const int removed = removeStaleSaveTemps(folder);
+    if (removed > 0) {
+        ofLogNotice(module) << "removed " << removed << " hidden temporary file" << (removed == 1 ? "" : "s")
+                            << " left by an interrupted save in \"" << (folder.empty() ? "." : folder) << "\"";
     }
     return true;
 }

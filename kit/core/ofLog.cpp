@@ -1,5 +1,7 @@
 #include "ofLog.h"
 
+#include "ofLogTestHooks.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -15,6 +17,15 @@ constexpr auto kFoldInterval = std::chrono::seconds(1);
 
 std::atomic<ofLogLevel> currentLevel{OF_LOG_NOTICE};
 
+// The folder's clock: the steady clock, or a time a test holds.
+std::atomic<bool> clockHeld{false};
+std::atomic<int64_t> heldMicros{0};
+
+Clock::time_point clockNow() {
+    if (clockHeld) return Clock::time_point(std::chrono::microseconds(heldMicros.load()));
+    return Clock::now();
+}
+
 void writeLine(ofLogLevel level, const std::string& line) {
     std::ostream& out = level >= OF_LOG_ERROR ? std::cerr : std::cout;
     out << line << '\n';
@@ -28,7 +39,7 @@ class LogFolder {
 public:
     void log(ofLogLevel level, const std::string& module, const std::string& message) {
         std::lock_guard<std::mutex> lock(mutex);  // whole lines from different threads must not interleave
-        const Clock::time_point now = Clock::now();
+        const Clock::time_point now = clockNow();
         if (level < OF_LOG_ERROR && folding && hasLast && level == lastLevel && module == lastModule && message == lastMessage) {
             ++repeats;
             if (now - lastWritten >= kFoldInterval) writeRepeats(now);
@@ -45,8 +56,21 @@ public:
 
     void flush() {
         std::lock_guard<std::mutex> lock(mutex);
-        writeRepeats(Clock::now());
+        writeRepeats(clockNow());
         hasLast = false;
+    }
+
+    // Repeats are shown at most a second after the line before them, even when nothing else is logged.
+    void flushDue() {
+        std::lock_guard<std::mutex> lock(mutex);
+        const Clock::time_point now = clockNow();
+        if (repeats > 0 && now - lastWritten >= kFoldInterval) writeRepeats(now);
+    }
+
+    // After a switch between the steady and a held clock, the interval runs from now on the new one.
+    void clockChanged() {
+        std::lock_guard<std::mutex> lock(mutex);
+        lastWritten = clockNow();
     }
 
     // At exit: the repeats still being counted are reported, and whatever the last clean-up logs is
@@ -90,6 +114,20 @@ LogFolder& folder() {
 }  // namespace
 
 void ofFlushLog() { folder().flush(); }
+void ofFlushLogRepeatsDue() { folder().flushDue(); }
+
+namespace ofLogControl {
+
+void setClock(double seconds) {
+    heldMicros = static_cast<int64_t>(seconds * 1e6);
+    if (!clockHeld.exchange(true)) folder().clockChanged();
+}
+
+void useRealClock() {
+    if (clockHeld.exchange(false)) folder().clockChanged();
+}
+
+}  // namespace ofLogControl
 
 void ofSetLogLevel(ofLogLevel level) { currentLevel = level; }
 ofLogLevel ofGetLogLevel() { return currentLevel; }

@@ -130,6 +130,7 @@ int ofRunApp(std::shared_ptr<ofBaseApp> app) {
         ofTimeControl::frameDrawn();
         pacer.waitForNextFrame();
         ofWindowControl::pollEvents();
+        ofFlushLogRepeatsDue();  // a folded count shows within a second, even when nothing else is logged
     }
     ev.exit.notify(noArgs);
     appListeners.clear();

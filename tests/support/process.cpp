@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -79,13 +80,25 @@ Process::Process(const std::vector<std::string>& argv, const ProcessOptions& opt
             break;
         case Output::Inherit: break;
     }
+    // Signals the test ignores or blocks are not the child's business.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t all, none;
+    sigfillset(&all);
+    sigdelset(&all, SIGKILL);
+    sigdelset(&all, SIGSTOP);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     std::vector<std::string> args = argv, environment = environmentFor(options);
     std::vector<char*> argPointers = pointersTo(args), environmentPointers = pointersTo(environment);
     pid_t child = -1;
     if (!args.empty() &&
-        posix_spawnp(&child, args[0].c_str(), &actions, nullptr, argPointers.data(), environmentPointers.data()) == 0) {
+        posix_spawnp(&child, args[0].c_str(), &actions, &attributes, argPointers.data(), environmentPointers.data()) == 0) {
         pid = child;
     }
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (inputEnds[0] >= 0) close(inputEnds[0]);
     if (pid <= 0) closeInput();
@@ -174,6 +187,7 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOpti
         process.signal(SIGKILL);
         process.wait(10);
     }
+    result.signal = process.endingSignal();
     result.output = process.output();
     return result;
 }
@@ -195,4 +209,13 @@ ProcessResult runChildTest(const std::string& filter, const ProcessOptions& opti
     std::vector<std::string> argv = launcher;
     argv.insert(argv.end(), {self, "--gtest_filter=" + filter, "--gtest_also_run_disabled_tests"});
     return runProcess(argv, options);
+}
+
+std::string printedByTest(const std::string& output) {
+    const std::size_t run = output.find("[ RUN      ] ");
+    const std::size_t start = run == std::string::npos ? run : output.find('\n', run);
+    if (start == std::string::npos) return "";
+    std::size_t end = output.size();
+    for (const char* after : {"[       OK ] ", "[  FAILED  ] ", "[  SKIPPED ] "}) end = std::min(end, output.find(after, start));
+    return output.substr(start + 1, end - (start + 1));
 }

@@ -1,10 +1,12 @@
 #pragma once
 // Running other programs from tests, benchmarks and fuzz targets, the same way for every use: started with
-// posix_spawn (a threaded test process is never forked), arguments passed as they are (a shell only when
-// asked for), the environment adjusted per run, output captured, collected in a file or let through, and
-// a time limit after which the program is killed.
+// posix_spawn (a threaded test process is never forked) as a fresh program (every signal at its default
+// action, none blocked), arguments passed as they are (a shell only when asked for), the environment
+// adjusted per run, output captured, collected in a file or let through, and a time limit after which
+// the program is killed.
 
 #include <sys/types.h>
+#include <sys/wait.h>
 
 #include <string>
 #include <vector>
@@ -29,6 +31,7 @@ struct ProcessResult {
     bool started = false;
     bool timedOut = false;
     int exitCode = -1;  // -1 when it did not start, ended by a signal or timed out
+    int signal = 0;     // the signal that ended it, if one did
     std::string output;
 };
 
@@ -46,6 +49,8 @@ public:
     bool running();
     // Waits until it ends or `seconds` pass. Its exit code, or -1 (still running, ended by a signal).
     int wait(double seconds);
+    // The signal that ended it, 0 while it runs or when it exited.
+    int endingSignal() const { return ended && WIFSIGNALED(status) ? WTERMSIG(status) : 0; }
     // Sends a signal (nothing once it has ended).
     void signal(int number);
     // Writes to its standard input (with `pipeInput`). False once the program no longer reads.
@@ -74,3 +79,6 @@ std::string shellQuote(const std::string& word);
 // process of it, started through `launcher` if one is given (a program that then runs the rest).
 ProcessResult runChildTest(const std::string& filter, const ProcessOptions& options = {},
                            const std::vector<std::string>& launcher = {});
+// What the test run by runChildTest printed itself: the lines between GoogleTest's own before and after it
+// (up to the end when it ended the process).
+std::string printedByTest(const std::string& output);

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "poll.h"
+#include "poll_until.h"
 #include "process.h"
 
 namespace audiotest {

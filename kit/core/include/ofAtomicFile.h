@@ -41,12 +41,18 @@ using ofFileProducer = std::function<void(ofFileSink&)>;
 // - A regular file, new or existing (symbolic links are followed and stay links), is replaced whole: the
 //   bytes go to a hidden temporary file with a short fixed-length name in the target's folder, which is
 //   flushed to disk and renamed over the target, so no reader ever sees a partial file and a failed save
-//   keeps the old one. A replaced file keeps its permissions; one the user may not write is left alone.
+//   keeps the old one. A replaced file keeps its permissions; one the user may not write is left alone;
+//   hard links to it keep the old file. Temporary files that an interrupted save left in the folder long
+//   ago are removed afterwards, with a notice under `module`.
+// - A loop of links, or a chain longer than the system follows, is refused: "Too many levels of symbolic
+//   links".
 // - When that temporary file cannot be made (a folder that takes no new entries while the file itself is
 //   writable), the target is written in place instead, and a warning under `module` says the save was
 //   not atomic.
 // - What is not a regular file is never replaced: a character device or a pipe is written in place, as a
-//   plain write would do; a folder, a block device, a socket and a pipe that nothing reads are refused.
+//   plain write would do, without ever blocking for long: one that takes nothing for 2 seconds, or whose
+//   reader goes away, fails the save (the broken-pipe signal is ignored unless the program handles it).
+//   A folder, a block device, a socket and a pipe that nothing reads are refused.
 // A missing folder is made first, with its parents, by ofDirectory::createDirectory (which logs its own
 // error). False, with error saying why, when the content was not all written.
 bool ofSaveFile(const std::string& path, const ofFileProducer& produce, const std::string& module,

@@ -9,7 +9,8 @@
 // Repeats of the last line (same level, module and message, from any thread) are folded: the first one is
 // printed, the repeats are counted and shown as "(the last message repeated N times)" with the same level
 // and module, at most once a second while they go on, and as soon as another message comes or the program
-// exits (a single repeat is shown as the line itself). Errors and fatal errors are never folded: every
+// exits (a single repeat is shown as the line itself). The run loop calls ofFlushLogRepeatsDue every frame,
+// so a count waits at most about a second even when nothing else is logged. Errors and fatal errors are never folded: every
 // one is printed when it happens.
 
 #include <sstream>
@@ -33,6 +34,8 @@ const char* ofGetLogLevelName(ofLogLevel level);
 
 // Prints the count of repeats still being folded now, instead of with the next message or at exit.
 void ofFlushLog();
+// Prints the count of repeats still being folded once a second has passed since the line before them.
+void ofFlushLogRepeatsDue();
 
 // The full line as it is printed (without the line break).
 std::string ofFormatLogLine(ofLogLevel level, const std::string& module, const std::string& message);
