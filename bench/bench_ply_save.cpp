@@ -1,8 +1,9 @@
 // Saving the full default mesh as PLY (what the 's' key does once the song is named) against `dd` writing
 // the same bytes with fsync into the same folder, run after run so both see the disk alike. Prints every
 // repetition, then the medians with their spread, the ratio (goal: at most 2x dd), the writer alone (to
-// /dev/null: formatting and buffering, no disk) and the memory the process holds after the saves compared
-// with before them (goal: back where it was).
+// /dev/null: formatting and buffering, no disk), the memory the process holds after the saves compared
+// with before them (goal: back where it was), and whether the file is, byte for byte, the text C's own
+// formatting gives for the mesh.
 
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,8 +22,7 @@
 #include "ofFileUtils.h"
 #include "ofLog.h"
 #include "process.h"
-
-extern char** environ;
+#include "printf_float_text.h"
 
 namespace {
 
@@ -57,6 +58,33 @@ bool runDd(const std::string& from, const std::string& to) {
     ProcessOptions inherit;
     inherit.output = ProcessOptions::Output::Inherit;
     return runProcess({"dd", "if=" + from, "of=" + to, "bs=1M", "conv=fsync", "status=none"}, inherit).exitCode == 0;
+}
+
+// The file's text built another way: every number through C's printf (floats as %g with the exponent
+// widened to three digits).
+std::string cText(const ofMesh& mesh) {
+    std::string text = "ply\nformat ascii 1.0\nelement vertex " + std::to_string(mesh.getNumVertices()) +
+                       "\nproperty float x\nproperty float y\nproperty float z\nproperty uchar red\n"
+                       "property uchar green\nproperty uchar blue\nproperty uchar alpha\nelement face " +
+                       std::to_string(mesh.getNumIndices() / 3) + "\nproperty list uchar int vertex_indices\nend_header\n";
+    char buf[32];
+    for (std::size_t i = 0; i < mesh.getNumVertices(); ++i) {
+        const ofVec3f& v = mesh.getVertex(i);
+        for (float x : {v.x, v.y, v.z}) text.append(buf, printfFloatText(x, buf)).push_back(' ');
+        const ofColor c(mesh.getColor(i));
+        std::snprintf(buf, sizeof buf, "%d %d %d %d\n", c.r, c.g, c.b, c.a);
+        text += buf;
+    }
+    for (std::size_t f = 0; f < mesh.getNumIndices() / 3; ++f) {
+        std::snprintf(buf, sizeof buf, "3 %u %u %u\n", mesh.getIndex(3 * f), mesh.getIndex(3 * f + 1), mesh.getIndex(3 * f + 2));
+        text += buf;
+    }
+    return text;
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 struct Spread {
@@ -99,7 +127,8 @@ int main() {
     const long residentAfter = residentBytes();
 
     const Spread s = spreadOf(save), d = spreadOf(dd), a = spreadOf(alone), q = spreadOf(ratio);
-    std::printf("file: %.1f MB\n", double(fs::file_size(saved)) / 1e6);
+    std::printf("file: %.1f MB, byte for byte C's text: %s\n", double(fs::file_size(saved)) / 1e6,
+                fileText(saved) == cText(mesh) ? "yes" : "NO");
     std::printf("save:         median %.3f s [%.3f - %.3f]\n", s.median, s.low, s.high);
     std::printf("dd, fsync:    median %.3f s [%.3f - %.3f]\n", d.median, d.low, d.high);
     std::printf("save / dd:    median %.2fx [%.2f - %.2f]   goal: at most 2x\n", q.median, q.low, q.high);

@@ -182,31 +182,34 @@ TEST_F(PlyFile, RelativeNamesLandInTheDataFolderWithSubfoldersMade) {
 }
 
 // The mesh's own refusal and a failed save are logged under its module with the file's name, and reported:
-// a binary file is never written, and a save that fails keeps the file that was there (what a failed
-// save does is the save rule's, tested with it).
+// a binary file is never written, and a save that fails keeps the file that was there, whether the new
+// one is short or long enough to be written in many pieces (what a failed save does is the save rule's,
+// tested with it).
 TEST_F(PlyFile, AFailedSaveIsLoggedAndKeepsTheFile) {
     const std::string target = inData("song.ply");
     ASSERT_TRUE(slicedMesh(2, 36, true).save("song.ply", false));
     const std::string before = readBytes(target);
+    const std::string partWay = "[error  ] ofMesh: save(): couldn't write \"" + target + "\": cannot write \"" +
+                                target + "\": File too large\n";
     struct Case {
         const char* what;
         std::string name;
         bool binary;
+        int slices;
         rlim_t sizeLimit;
         std::string logged;
     };
     const Case cases[] = {
-        {"binary asked", "b.ply", true, RLIM_INFINITY,
+        {"binary asked", "b.ply", true, 40, RLIM_INFINITY,
          "[error  ] ofMesh: save(): only ASCII PLY is written; \"b.ply\" not saved\n"},
-        {"a write that fails part-way", "song.ply", false, 100,
-         "[error  ] ofMesh: save(): couldn't write \"" + target + "\": cannot write \"" + target +
-             "\": File too large\n"},
+        {"a write that fails part-way", "song.ply", false, 40, 100, partWay},
+        {"a long file that fails part-way", "song.ply", false, 1000, 100, partWay},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FileSizeLimit limit(c.sizeLimit);
         LogCapture log;
-        EXPECT_FALSE(slicedMesh(40, 36, true).save(c.name, c.binary));
+        EXPECT_FALSE(slicedMesh(c.slices, 36, true).save(c.name, c.binary));
         EXPECT_EQ(log.all(), c.logged);
     }
     EXPECT_EQ(readBytes(target), before);
@@ -274,4 +277,51 @@ TEST_F(PlyFile, StreamedFileIsCsTextToTheByte) {
         ASSERT_EQ(a, b) << "line " << line;
     }
     EXPECT_TRUE(written == expected);
+}
+
+// Meshes long enough to be written in many pieces, with the writer's other paths: faces from consecutive
+// vertices (the last, incomplete triple in none), colour and normal lists shorter than the vertex list
+// (opaque white and 0 0 0 after their end), and a mesh of points (no faces at all).
+TEST_F(PlyFile, LongMeshesWithoutIndicesOrWithShortListsAreWrittenWhole) {
+    constexpr std::size_t kVertices = 50000;
+    struct Case {
+        const char* what;
+        ofPrimitiveMode mode;
+    };
+    for (const Case& c : {Case{"triangles from consecutive vertices", OF_PRIMITIVE_TRIANGLES},
+                          Case{"points", OF_PRIMITIVE_POINTS}}) {
+        SCOPED_TRACE(c.what);
+        ofMesh m;
+        m.setMode(c.mode);
+        for (std::size_t i = 0; i < kVertices; ++i) {
+            const float f = static_cast<float>(i);
+            m.addVertex({f * 0.37f, -f / 7.0f, 1e-3f * f * f});
+            if (i < 20000) m.addColor(byteColor(int(i % 256), int(i / 256 % 256), 7));
+            if (i < 9000) m.addNormal({0.5f, -f, f * 1e-6f});
+        }
+        std::string expected = "ply\nformat ascii 1.0\nelement vertex " + std::to_string(kVertices) +
+                               "\nproperty float x\nproperty float y\nproperty float z\nproperty uchar red\n"
+                               "property uchar green\nproperty uchar blue\nproperty uchar alpha\n"
+                               "property float nx\nproperty float ny\nproperty float nz\n";
+        if (c.mode == OF_PRIMITIVE_TRIANGLES)
+            expected += "element face " + std::to_string(kVertices / 3) + "\nproperty list uchar int vertex_indices\n";
+        expected += "end_header\n";
+        for (std::size_t i = 0; i < kVertices; ++i) {
+            const ofVec3f& v = m.getVertex(i);
+            const ofColor colour = i < 20000 ? ofColor(m.getColor(i)) : ofColor(255, 255, 255, 255);
+            const ofVec3f n = i < 9000 ? m.getNormal(i) : ofVec3f(0, 0, 0);
+            expected += printfFloatText(v.x) + " " + printfFloatText(v.y) + " " + printfFloatText(v.z);
+            for (int channel : {int(colour.r), int(colour.g), int(colour.b), int(colour.a)}) expected += " " + std::to_string(channel);
+            expected += " " + printfFloatText(n.x) + " " + printfFloatText(n.y) + " " + printfFloatText(n.z) + "\n";
+        }
+        if (c.mode == OF_PRIMITIVE_TRIANGLES) {
+            for (std::size_t f = 0; f < kVertices / 3; ++f)
+                expected += "3 " + std::to_string(3 * f) + " " + std::to_string(3 * f + 1) + " " + std::to_string(3 * f + 2) + "\n";
+        }
+
+        ASSERT_TRUE(m.save("long.ply"));
+        const std::string written = readBytes(inData("long.ply"));
+        ASSERT_EQ(written.size(), expected.size());
+        EXPECT_TRUE(written == expected);
+    }
 }

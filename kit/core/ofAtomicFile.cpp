@@ -119,6 +119,11 @@ bool writeInPlace(const std::string& target, const ofFileProducer& produce, std:
 ofFileSink::ofFileSink(int fd) : fd(fd), buffer(new char[kSinkBufferSize]) {}
 
 void ofFileSink::write(const char* data, std::size_t size) {
+    // A block the size of the buffer or more goes to the file as it is: copying it first gains nothing.
+    if (size >= kSinkBufferSize) {
+        if (flush()) writeOut(data, size);
+        return;
+    }
     while (size > 0 && errorNumber == 0) {
         if (used == kSinkBufferSize && !flush()) return;
         const std::size_t n = std::min(size, kSinkBufferSize - used);
@@ -130,11 +135,16 @@ void ofFileSink::write(const char* data, std::size_t size) {
 }
 
 bool ofFileSink::flush() {
+    writeOut(buffer.get(), used);
+    used = 0;
+    return errorNumber == 0;
+}
+
+void ofFileSink::writeOut(const char* p, std::size_t size) {
     using Clock = std::chrono::steady_clock;
-    const char* p = buffer.get();
     Clock::time_point lastProgress = Clock::now();
-    while (used > 0 && errorNumber == 0) {
-        const ssize_t n = ::write(fd, p, used);
+    while (size > 0 && errorNumber == 0) {
+        const ssize_t n = ::write(fd, p, size);
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             // A pipe or device that is full: wait for room, but not for ever.
             const auto left = std::chrono::seconds(kStallSeconds) - (Clock::now() - lastProgress);
@@ -152,10 +162,8 @@ bool ofFileSink::flush() {
         }
         if (n == 0) errorNumber = EIO;
         p += n;
-        used -= static_cast<std::size_t>(n);
+        size -= static_cast<std::size_t>(n);
     }
-    used = 0;
-    return errorNumber == 0;
 }
 
 bool ofReadFile(const std::string& path, std::string& out, std::string& error) {

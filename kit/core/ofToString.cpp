@@ -41,9 +41,10 @@ std::string formatFixed(double value, int precision) {
 }
 }  // namespace
 
-char* ofWriteFloatText(char* out, float value) { return writeGeneral(out, value); }
-
-std::string ofToString(float value) { return formatGeneral(value); }
+std::string ofToString(float value) {
+    char buf[OF_FLOAT_TEXT_MAX];
+    return std::string(buf, ofWriteFloatText(buf, value));
+}
 std::string ofToString(double value) { return formatGeneral(value); }
 std::string ofToString(float value, int precision) { return formatFixed(value, precision); }
 std::string ofToString(double value, int precision) { return formatFixed(value, precision); }

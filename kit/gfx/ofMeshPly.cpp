@@ -6,11 +6,13 @@
 // "end_header". One line per vertex, then one "3 a b c" line per triangle. Floats are written as
 // ofToString writes them, the form the settings file uses too.
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <string>
 
 #include "ofAtomicFile.h"
+#include "ofChunkedWrite.h"
 #include "ofFileUtils.h"
 #include "ofLog.h"
 #include "ofMesh.h"
@@ -18,155 +20,131 @@
 
 namespace {
 
-// Puts each line together in a small buffer of its own and hands it to the file's sink whole, so a
-// mesh of any size streams out through the sink's buffer and no text of the whole file is ever built.
-// Numbers are formatted in place (std::to_chars; floats as ofToString writes them).
-class PlyOut {
-public:
-    explicit PlyOut(ofFileSink& sink) : sink(sink) {}
-    ~PlyOut() { flushLine(); }
+// Lines formatted per chunk: several hundred kilobytes of text, so that each write to the file is large
+// (the system's cost per write is what adds up), while a full mesh still splits into enough chunks to
+// keep every thread busy.
+constexpr std::size_t kLinesPerChunk = 16384;
+// The longest texts of the fields, each with the blank or line end after it: a float ("-1.23457e-045"), a
+// colour channel; a number has at most 20 digits. Writers may use this much room past a chunk's text.
+constexpr std::size_t kFloatField = 14, kByteField = 4, kNumberDigits = 20;
+constexpr std::size_t kScratch = OF_FLOAT_TEXT_MAX + kNumberDigits;
 
-    void text(const char* s) {
-        const std::size_t n = std::strlen(s);
-        if (n > room()) {
-            flushLine();
-            sink.write(s, n);
-            return;
+// " 0" to " 255": a colour channel with its blank, copied from a table rather than formatted.
+struct ByteTexts {
+    char text[256][4];
+    unsigned char length[256];
+    constexpr ByteTexts() : text(), length() {
+        for (int b = 0; b < 256; ++b) {
+            int n = 0;
+            text[b][n++] = ' ';
+            if (b >= 100) text[b][n++] = static_cast<char>('0' + b / 100);
+            if (b >= 10) text[b][n++] = static_cast<char>('0' + b / 10 % 10);
+            text[b][n++] = static_cast<char>('0' + b % 10);
+            length[b] = static_cast<unsigned char>(n);
         }
-        std::memcpy(end, s, n);
-        end += n;
     }
-    void endLine() {
-        makeRoom();
-        *end++ = '\n';
-        flushLine();
+    char* write(char* out, unsigned char b) const {
+        std::memcpy(out, text[b], 4);
+        return out + length[b];
     }
-    void blank() {
-        makeRoom();
-        *end++ = ' ';
-    }
-    void number(unsigned long long n) {
-        makeRoom();
-        end = std::to_chars(end, line + sizeof line, n).ptr;
-    }
-    void number(float value) {
-        makeRoom();
-        end = ofWriteFloatText(end, value);
+};
+constexpr ByteTexts kByteTexts;
+
+// The lines after the header, numbered from 0: the vertex lines, then the face lines. Any range of them
+// can be written on its own, so the file's body is formatted in chunks on several threads.
+class PlyBody {
+public:
+    explicit PlyBody(const ofMesh& mesh)
+        : mesh(mesh),
+          numVertices(mesh.getNumVertices()),
+          colors(numVertices > 0 && mesh.hasColors()),
+          texCoords(numVertices > 0 && mesh.hasTexCoords()),
+          normals(numVertices > 0 && mesh.hasNormals()),
+          triangles(mesh.getMode() == OF_PRIMITIVE_TRIANGLES),
+          numFaces(mesh.hasIndices() ? mesh.getNumIndices() / 3 : numVertices / 3) {}
+
+    std::string header() const {
+        std::string h = "ply\nformat ascii 1.0\n";
+        if (numVertices > 0) {
+            h += "element vertex " + std::to_string(numVertices) + "\n";
+            h += "property float x\nproperty float y\nproperty float z\n";
+            if (colors) h += "property uchar red\nproperty uchar green\nproperty uchar blue\nproperty uchar alpha\n";
+            if (texCoords) h += "property float u\nproperty float v\n";
+            if (normals) h += "property float nx\nproperty float ny\nproperty float nz\n";
+        }
+        if (triangles) h += "element face " + std::to_string(numFaces) + "\nproperty list uchar int vertex_indices\n";
+        return h + "end_header\n";
     }
 
-    bool failed() const { return sink.failed(); }
+    std::size_t lines() const { return numVertices + (triangles ? numFaces : 0); }
+    std::size_t longestLine() const {
+        const std::size_t floats = 3 + (texCoords ? 2 : 0) + (normals ? 3 : 0);
+        const std::size_t vertex = kFloatField * floats + kByteField * (colors ? 4 : 0);
+        const std::size_t numberDigits = mesh.hasIndices() ? 10 : std::to_string(3 * numFaces).size();
+        const std::size_t face = 2 + 3 * (1 + numberDigits);
+        return std::max(vertex, face);
+    }
+
+    char* write(std::size_t first, std::size_t last, char* out) const {
+        last = std::min(last, lines());
+        for (std::size_t i = first; i < std::min(last, numVertices); ++i) out = vertexLine(i, out);
+        for (std::size_t i = std::max(first, numVertices); i < last; ++i) out = faceLine(i - numVertices, out);
+        return out;
+    }
 
 private:
-    // Every single item above fits in this much.
-    static constexpr std::size_t kItemMax = 32;
-    static_assert(OF_FLOAT_TEXT_MAX <= kItemMax, "a float text must fit");
-
-    std::size_t room() const { return static_cast<std::size_t>(line + sizeof line - end); }
-    void makeRoom() {
-        if (room() < kItemMax) flushLine();
+    template <class Unsigned>
+    static char* number(char* out, Unsigned n) {
+        return std::to_chars(out, out + kNumberDigits, n).ptr;
     }
-    void flushLine() {
-        if (end != line) sink.write(line, static_cast<std::size_t>(end - line));
-        end = line;
-    }
-
-    ofFileSink& sink;
-    char line[256];
-    char* end = line;
-};
-
-void headerLine(PlyOut& out, const char* line) {
-    out.text(line);
-    out.endLine();
-}
-
-void writePly(PlyOut& out, const ofMesh& mesh) {
-    const std::size_t numVertices = mesh.getNumVertices();
-    const bool colors = numVertices > 0 && mesh.hasColors();
-    const bool texCoords = numVertices > 0 && mesh.hasTexCoords();
-    const bool normals = numVertices > 0 && mesh.hasNormals();
-    const bool triangles = mesh.getMode() == OF_PRIMITIVE_TRIANGLES;
-    const std::size_t numFaces = mesh.hasIndices() ? mesh.getNumIndices() / 3 : numVertices / 3;
-
-    headerLine(out, "ply");
-    headerLine(out, "format ascii 1.0");
-    if (numVertices > 0) {
-        out.text("element vertex ");
-        out.number(static_cast<unsigned long long>(numVertices));
-        out.endLine();
-        headerLine(out, "property float x");
-        headerLine(out, "property float y");
-        headerLine(out, "property float z");
-        if (colors) {
-            headerLine(out, "property uchar red");
-            headerLine(out, "property uchar green");
-            headerLine(out, "property uchar blue");
-            headerLine(out, "property uchar alpha");
-        }
-        if (texCoords) {
-            headerLine(out, "property float u");
-            headerLine(out, "property float v");
-        }
-        if (normals) {
-            headerLine(out, "property float nx");
-            headerLine(out, "property float ny");
-            headerLine(out, "property float nz");
-        }
-    }
-    if (triangles) {
-        out.text("element face ");
-        out.number(static_cast<unsigned long long>(numFaces));
-        out.endLine();
-        headerLine(out, "property list uchar int vertex_indices");
-    }
-    headerLine(out, "end_header");
 
     // A vertex without its own colour, texture coordinate or normal (the arrays may be shorter than the
     // vertex list) is written with opaque white, 0 0 or 0 0 0, so every line has every declared field.
-    for (std::size_t i = 0; i < numVertices && !out.failed(); ++i) {
+    char* vertexLine(std::size_t i, char* out) const {
         const ofVec3f& v = mesh.getVertex(i);
-        out.number(v.x);
-        out.blank();
-        out.number(v.y);
-        out.blank();
-        out.number(v.z);
+        out = ofWriteFloatText(out, v.x);
+        *out++ = ' ';
+        out = ofWriteFloatText(out, v.y);
+        *out++ = ' ';
+        out = ofWriteFloatText(out, v.z);
         if (colors) {
             const ofColor c = i < mesh.getNumColors() ? ofColor(mesh.getColor(i)) : ofColor::white;
-            for (unsigned channel : {c.r, c.g, c.b, c.a}) {
-                out.blank();
-                out.number(static_cast<unsigned long long>(channel));
-            }
+            for (unsigned char channel : {c.r, c.g, c.b, c.a}) out = kByteTexts.write(out, channel);
         }
         if (texCoords) {
             const ofVec2f t = i < mesh.getNumTexCoords() ? mesh.getTexCoord(i) : ofVec2f(0, 0);
-            out.blank();
-            out.number(t.x);
-            out.blank();
-            out.number(t.y);
+            for (float x : {t.x, t.y}) {
+                *out++ = ' ';
+                out = ofWriteFloatText(out, x);
+            }
         }
         if (normals) {
             const ofVec3f n = i < mesh.getNumNormals() ? mesh.getNormal(i) : ofVec3f(0, 0, 0);
-            out.blank();
-            out.number(n.x);
-            out.blank();
-            out.number(n.y);
-            out.blank();
-            out.number(n.z);
+            for (float x : {n.x, n.y, n.z}) {
+                *out++ = ' ';
+                out = ofWriteFloatText(out, x);
+            }
         }
-        out.endLine();
+        *out++ = '\n';
+        return out;
     }
 
-    if (!triangles) return;
-    for (std::size_t f = 0; f < numFaces && !out.failed(); ++f) {
-        out.text("3");
-        for (std::size_t k = 0; k < 3; ++k) {
-            const std::size_t corner = 3 * f + k;
-            out.blank();
-            out.number(static_cast<unsigned long long>(mesh.hasIndices() ? mesh.getIndex(corner) : corner));
+    char* faceLine(std::size_t f, char* out) const {
+        *out++ = '3';
+        for (std::size_t corner = 3 * f; corner < 3 * f + 3; ++corner) {
+            *out++ = ' ';
+            out = mesh.hasIndices() ? number(out, mesh.getIndex(corner)) : number(out, corner);
         }
-        out.endLine();
+        *out++ = '\n';
+        return out;
     }
-}
+
+    const ofMesh& mesh;
+    const std::size_t numVertices;
+    const bool colors, texCoords, normals, triangles;
+    // Faces are written only for a mesh made of triangles: the index triples, or else the vertex triples.
+    const std::size_t numFaces;
+};
 
 }  // namespace
 
@@ -178,8 +156,13 @@ bool ofMesh::save(const std::string& path, bool useBinary) const {
     const std::string fullPath = ofToDataPath(path);
     std::string error;
     const auto produce = [this](ofFileSink& sink) {
-        PlyOut out(sink);
-        writePly(out, *this);
+        const PlyBody body(*this);
+        sink.write(body.header());
+        const std::size_t chunks = (body.lines() + kLinesPerChunk - 1) / kLinesPerChunk;
+        const std::size_t room = std::min(kLinesPerChunk, body.lines()) * body.longestLine() + kScratch;
+        ofWriteChunksInOrder(sink, chunks, room, [&body](std::size_t chunk, char* out) {
+            return body.write(chunk * kLinesPerChunk, (chunk + 1) * kLinesPerChunk, out);
+        });
     };
     if (!ofSaveFile(fullPath, produce, "ofMesh", error)) {
         ofLogError("ofMesh") << "save(): couldn't write \"" << fullPath << "\": " << error;

@@ -3,13 +3,26 @@
 // widened to at least three digits.
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+// Writes the text at out (room for 32 characters) and returns its length.
+inline std::size_t printfFloatText(float value, char* out) {
+    int n = std::snprintf(out, 32, "%g", static_cast<double>(value));
+    const char* e = std::strchr(out, 'e');
+    if (e != nullptr) {
+        char* digits = out + (e - out) + 2;
+        const int have = static_cast<int>(out + n - digits);
+        if (have < 3) {
+            std::memmove(digits + (3 - have), digits, static_cast<std::size_t>(have) + 1);
+            std::memset(digits, '0', static_cast<std::size_t>(3 - have));
+            n += 3 - have;
+        }
+    }
+    return static_cast<std::size_t>(n);
+}
+
 inline std::string printfFloatText(float value) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%g", static_cast<double>(value));
-    std::string s = buf;
-    const auto e = s.find('e');
-    if (e != std::string::npos && s.size() - (e + 2) < 3) s.insert(e + 2, 3 - (s.size() - (e + 2)), '0');
-    return s;
+    char buf[32];
+    return std::string(buf, printfFloatText(value, buf));
 }

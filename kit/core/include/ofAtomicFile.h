@@ -28,6 +28,9 @@ public:
     int errorCode() const { return errorNumber; }
 
 private:
+    // Writes straight to the file, all of it unless a write fails.
+    void writeOut(const char* data, std::size_t size);
+
     int fd;
     int errorNumber = 0;
     std::size_t used = 0;

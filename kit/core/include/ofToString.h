@@ -11,7 +11,8 @@
 #include <type_traits>
 
 // The text ofToString(float) gives, written at `out` without making a string, for writers of large
-// files: at most OF_FLOAT_TEXT_MAX characters, no terminator. Returns the end of the text.
+// files: no terminator, and the OF_FLOAT_TEXT_MAX bytes at out may all be written (the text is shorter;
+// what follows it is scratch). Returns the end of the text.
 constexpr std::size_t OF_FLOAT_TEXT_MAX = 16;
 char* ofWriteFloatText(char* out, float value);
 
