@@ -2,10 +2,13 @@
 
 #include <fftw3.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <mutex>
 
+#include "fftwPlanner.h"
 #include "ofAtomicFile.h"
 #include "ofLog.h"
 
@@ -28,6 +31,17 @@ std::string cacheFolder() {
 
 void appendChar(char c, void* text) { static_cast<std::string*>(text)->push_back(c); }
 
+// A regular file too large to be our wisdom: reading it would cost seconds and memory at every start.
+bool oversized(const std::string& path) {
+    struct stat file {};
+    if (::stat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) return false;
+    if (std::size_t(file.st_size) <= kFftwWisdomMaxBytes) return false;
+    ofLogWarning(kModule) << "FFTW wisdom \"" << path << "\" is " << file.st_size << " bytes, more than the "
+                          << kFftwWisdomMaxBytes << " a plan cache needs: not read; the plans are measured "
+                          << "and the file is replaced with fresh wisdom";
+    return true;
+}
+
 }  // namespace
 
 std::string fftwWisdomPath() {
@@ -37,31 +51,35 @@ std::string fftwWisdomPath() {
 
 std::string fftwCurrentWisdom() {
     std::string text;
+    auto lock = fftwPlannerLock();
     fftwf_export_wisdom(appendChar, &text);
     return text;
 }
 
-std::string fftwLoadWisdom(const std::string& path) {
+void fftwLoadWisdom(const std::string& path) {
     if (path.empty()) {
         ofLogVerbose(kModule) << "no home folder: FFTW plans are measured afresh";
-        return fftwCurrentWisdom();
+        return;
     }
+    if (oversized(path)) return;
     std::string text, error;
     if (!ofReadFile(path, text, error)) {
         ofLogVerbose(kModule) << "no FFTW wisdom read (" << error << "): the plans are measured";
-    } else if (!fftwf_import_wisdom_from_string(text.c_str())) {
+        return;
+    }
+    auto lock = fftwPlannerLock();
+    if (!fftwf_import_wisdom_from_string(text.c_str())) {
         // FFTW takes a file whole or not at all, so a damaged one leaves the planner as it was.
         ofLogVerbose(kModule) << "FFTW wisdom in \"" << path << "\" is damaged or from another FFTW build: ignored";
     }
-    return fftwCurrentWisdom();
 }
 
-void fftwSaveWisdom(const std::string& path, const std::string& loaded) {
+void fftwSaveWisdom(const std::string& path) {
     if (path.empty()) return;
-    const std::string now = fftwCurrentWisdom();
-    if (now == loaded) return;
+    static std::mutex saving;
+    std::lock_guard<std::mutex> inOrder(saving);
     std::string error;
-    if (!ofSaveFile(path, now, kModule, error)) {
+    if (!ofSaveFile(path, fftwCurrentWisdom(), kModule, error)) {
         ofLogVerbose(kModule) << "FFTW wisdom not kept: " << error;
     }
 }

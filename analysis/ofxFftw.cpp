@@ -1,21 +1,14 @@
 #include "ofxFftw.h"
 
 #include <cstring>
-#include <new>
-#include <string>
+#include <utility>
 
 #include "fftwWisdom.h"
 
 namespace {
 // Set-up ofxFftw objects alive; fftwf_cleanup runs when the last one goes, so that destroying one object
-// never pulls the planner state out from under another. Main thread only, like every FFTW call here.
+// never pulls the planner state out from under another. Counted under the planner lock.
 int liveFftwObjects = 0;
-
-float* allocateFftwBuffer(int count) {
-    void* p = fftwf_malloc(sizeof(float) * size_t(count));
-    if (!p) throw std::bad_alloc();
-    return static_cast<float*>(p);
-}
 }  // namespace
 
 ofxFftw::ofxFftw() {
@@ -23,35 +16,62 @@ ofxFftw::ofxFftw() {
 }
 
 ofxFftw::~ofxFftw() {
-    if (forwardPlan) {
-        fftwf_destroy_plan(forwardPlan);
-        fftwf_free(forwardInput);
-        fftwf_free(forwardOutput);
-        fftwf_destroy_plan(inversePlan);
-        fftwf_free(inverseInput);
-        fftwf_free(inverseOutput);
-        if (--liveFftwObjects == 0) fftwf_cleanup();
-    }
+    if (!forwardPlan) return;
+    // The threads still measuring end first: they use the planner that the clean-up below releases.
+    forwardMeasuring.reset();
+    inverseMeasuring.reset();
+    FftwPlanBuffers forward{forwardPlan, forwardInput, forwardOutput};
+    fftwReleasePlan(forward);
+    FftwPlanBuffers inverse{inversePlan, inverseInput, inverseOutput};
+    fftwReleasePlan(inverse);
+    auto lock = fftwPlannerLock();
+    if (--liveFftwObjects == 0) fftwf_cleanup();
 }
 
 void ofxFftw::setup(int size, ofxFftWindowType kind) {
     ofxFft::setup(size, kind);
-    // The wisdom of earlier runs spares the measuring planner its trials; what it measures now is kept.
-    const std::string wisdomFile = fftwWisdomPath();
-    const std::string knownWisdom = fftwLoadWisdom(wisdomFile);
-    // The measuring planner runs trial transforms on these fresh buffers; every execution fills its input
-    // first, so nothing depends on what they hold.
-    forwardInput = allocateFftwBuffer(signalSize);
-    forwardOutput = allocateFftwBuffer(signalSize);
-    forwardPlan = fftwf_plan_r2r_1d(signalSize, forwardInput, forwardOutput, FFTW_R2HC, FFTW_DESTROY_INPUT);
-    inverseInput = allocateFftwBuffer(signalSize);
-    inverseOutput = allocateFftwBuffer(signalSize);
-    inversePlan = fftwf_plan_r2r_1d(signalSize, inverseInput, inverseOutput, FFTW_HC2R, FFTW_DESTROY_INPUT);
-    fftwSaveWisdom(wisdomFile, knownWisdom);
-    liveFftwObjects++;
+    // The wisdom of earlier runs gives the measured plans at once; what is measured now is kept.
+    wisdomFile = fftwWisdomPath();
+    fftwLoadWisdom(wisdomFile);
+    const bool measured = makeQuickPlan(FFTW_R2HC, forwardPlan, forwardInput, forwardOutput);
+    {
+        auto lock = fftwPlannerLock();
+        liveFftwObjects++;
+    }
+    // Started last: the measuring holds the planner lock for its whole length, which set-up must not wait for.
+    if (!measured) forwardMeasuring = std::make_unique<FftwBackgroundPlan>(signalSize, FFTW_R2HC, wisdomFile);
+}
+
+bool ofxFftw::makeQuickPlan(fftwf_r2r_kind kind, fftwf_plan& plan, float*& input, float*& output) {
+    bool measured = false;
+    const FftwPlanBuffers quick = fftwMakeQuickPlan(signalSize, kind, measured);
+    plan = quick.plan;
+    input = quick.input;
+    output = quick.output;
+    return measured;
+}
+
+void ofxFftw::switchToMeasured(std::unique_ptr<FftwBackgroundPlan>& measuring, bool wait, fftwf_plan& plan,
+                               float*& input, float*& output) {
+    if (!measuring) return;
+    if (wait) measuring->wait();
+    if (!measuring->ready()) return;
+    FftwPlanBuffers quick{plan, input, output};
+    const FftwPlanBuffers measured = measuring->take();
+    measuring.reset();  // its thread has ended
+    plan = measured.plan;
+    input = measured.input;
+    output = measured.output;
+    fftwReleasePlan(quick);
+}
+
+void ofxFftw::finishPlanning() {
+    switchToMeasured(forwardMeasuring, true, forwardPlan, forwardInput, forwardOutput);
+    switchToMeasured(inverseMeasuring, true, inversePlan, inverseInput, inverseOutput);
 }
 
 void ofxFftw::executeFft() {
+    switchToMeasured(forwardMeasuring, false, forwardPlan, forwardInput, forwardOutput);
     // The window goes onto the plan's input copy, so the signal form stays as it was given.
     if (windowType == OF_FFT_WINDOW_RECTANGULAR) {
         std::memcpy(forwardInput, signal, sizeof(float) * signalSize);
@@ -73,6 +93,11 @@ void ofxFftw::executeFft() {
 }
 
 void ofxFftw::executeIfft() {
+    // Nothing in the program runs the inverse, so its plan costs nothing until it is first asked for.
+    if (!inversePlan && !makeQuickPlan(FFTW_HC2R, inversePlan, inverseInput, inverseOutput)) {
+        inverseMeasuring = std::make_unique<FftwBackgroundPlan>(signalSize, FFTW_HC2R, wisdomFile);
+    }
+    switchToMeasured(inverseMeasuring, false, inversePlan, inverseInput, inverseOutput);
     const int n = signalSize;
     std::memcpy(inverseInput, real, sizeof(float) * binCount);
     const int pairs = (n - 1) / 2;  // the k with 0 < k < N - k; inverseInput[N/2] keeps real[N/2]

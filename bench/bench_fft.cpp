@@ -18,6 +18,7 @@
 
 #include "bench_support.h"
 #include "ofxFft.h"
+#include "ofxFftw.h"
 
 namespace {
 
@@ -38,6 +39,9 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<ofxFft> fftw(ofxFft::create(kSize, OF_FFT_WINDOW_HAMMING, OF_FFT_FFTW));
     std::unique_ptr<ofxFft> kiss(ofxFft::create(kSize, OF_FFT_WINDOW_HAMMING, OF_FFT_BASIC));
+    // Without wisdom the object starts on FFTW's estimate while it measures in the background: the
+    // measured plan is the one timed here.
+    static_cast<ofxFftw&>(*fftw).finishPlanning();
 
     // The same N-point R2HC plan with the same flags; FFTW's wisdom from the object's planning makes it
     // pick the same algorithm.

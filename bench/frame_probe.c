@@ -1,7 +1,7 @@
 /* Watches a running program from outside, loaded with LD_PRELOAD by scripts/bench_program.sh; the program
  * itself is not changed. Writes one line per event to the file named by VELLOMAR_PROBE_OUT:
  *   swap <wall clock ns> <largest indexed draw of the frame, in indices>   on every buffer swap
- *   plan <ns spent>                                                        on every FFTW plan made
+ *   plan <ns spent> <main or background>                                   on every FFTW plan made
  * The wall clock lets the script measure from the moment it started the program; the largest indexed
  * draw of a frame is the mesh (the overlay and the panel draw without indices), which tells its size. */
 #define _GNU_SOURCE
@@ -9,7 +9,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/syscall.h>
 #include <time.h>
+#include <unistd.h>
 
 typedef unsigned int GLenum;
 typedef int GLsizei;
@@ -104,6 +106,7 @@ fftwf_plan fftwf_plan_r2r_1d(int n, float* in, float* outBuffer, int kind, unsig
     if (!real) real = (fftwf_plan (*)(int, float*, float*, int, unsigned))next("fftwf_plan_r2r_1d");
     const long long start = nowNs(CLOCK_MONOTONIC);
     fftwf_plan plan = real(n, in, outBuffer, kind, flags);
-    if (out) fprintf(out, "plan %lld\n", nowNs(CLOCK_MONOTONIC) - start);
+    const int mainThread = syscall(SYS_gettid) == getpid();
+    if (out) fprintf(out, "plan %lld %s\n", nowNs(CLOCK_MONOTONIC) - start, mainThread ? "main" : "background");
     return plan;
 }

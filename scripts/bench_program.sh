@@ -8,6 +8,7 @@
 # opens the same window: the start-up floor, timed beside the program in the same period). FULL is the
 # "Max Mesh Length" of the growth run (default 10000, the program's default; the run takes minutes).
 # VELLOMAR_BENCH_PROGRAM=path times another build of the program (an older one, for before and after).
+# VELLOMAR_BENCH_STARTUP_ONLY=1 stops after the start-up lines.
 # A copy of the program runs in a temporary folder with its own data folder, settings file and cache
 # folder, so the repository's data/settings.xml and the user's caches stay as they are.
 set -euo pipefail
@@ -84,33 +85,53 @@ median_spread() {  # numbers on stdin -> "median [min - max]"
                  printf "%.3f s [%.3f - %.3f, %d runs]", m, v[1], v[NR], NR}'
 }
 
-# ---- start-up: the first run finds no cache; the later ones find what the first left. Each run of the
-# program is followed by one of the bare window, so both see the machine in the same state.
+# ---- start-up. Each run of the program is followed by one of the bare window, so both see the machine in
+# the same state. Warm runs share the cache folder: the first of them finds it empty and is left out, the
+# later ones find what it left. Cold runs each start with an empty cache folder (no FFTW wisdom) and Mesa's
+# shader cache turned off.
 settings 0 >"$work/data/settings.xml"
-startupTime() {  # probe file, start time -> "seconds to the first swap, seconds spent planning"
-  awk -v t0="$2" '/^swap/ && !s {s = ($2 - t0) / 1e9} /^plan/ {p += $2 / 1e9} END {printf "%.4f %.4f\n", s, p}' "$1"
+startupTime() {  # probe file, start time -> "seconds to the first swap, seconds of FFTW planning on the
+                 # main thread before it (what holds up the first frame)"
+  awk -v t0="$2" '/^swap/ && !s {s = ($2 - t0) / 1e9} /^plan/ && !s && $3 == "main" {p += $2 / 1e9}
+                  END {printf "%.4f %.4f\n", s, p}' "$1"
 }
-: >"$work/startup"
-: >"$work/bare"
-for run in $(seq 1 "$startupRuns"); do
-  for who in program bare; do
-    out="$work/$who.$run"
-    t0=$(date +%s%N)
-    if [ $who = program ]; then start "$out"; else start "$out" "$bare"; fi
-    waitSwaps "$out" 1 60
-    stop
-    startupTime "$out" "$t0" >>"$work/$([ $who = program ] && echo startup || echo bare)"
+startupRuns() {  # name, runs: times the program and the bare window into $work/NAME.program, NAME.bare
+  : >"$work/$1.program"
+  : >"$work/$1.bare"
+  for run in $(seq 1 "$2"); do
+    for who in program bare; do
+      out="$work/$1.$who.$run"
+      [ -z "${coldCache:-}" ] || export XDG_CACHE_HOME="$coldCache.$run"
+      t0=$(date +%s%N)
+      if [ $who = program ]; then start "$out"; else start "$out" "$bare"; fi
+      waitSwaps "$out" 1 60
+      stop
+      startupTime "$out" "$t0" >>"$work/$1.$who"
+    done
   done
-done
-read -r firstRun firstPlan < <(head -n1 "$work/startup")
-later() { tail -n +2 "$work/$1" | cut -d' ' -f"$2"; }
+}
+startupRuns warm "$startupRuns"
+coldCache="$work/cold-cache"
+export MESA_SHADER_CACHE_DISABLE=true
+startupRuns cold "$startupRuns"
+coldCache=""
+unset MESA_SHADER_CACHE_DISABLE
+export XDG_CACHE_HOME="$work/cache"
+for who in program bare; do tail -n +2 "$work/warm.$who" >"$work/later.$who"; done
 median() { sort -g | awk '{v[NR] = $1} END {print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
-echo "start-up, exec to the first frame (goal: under 0.5 s)"
-printf '  first run, nothing cached:  %.3f s, of which FFTW planning %.3f s\n' "$firstRun" "$firstPlan"
-echo "  later runs:                 $(later startup 1 | median_spread), FFTW planning $(later startup 2 | median_spread)"
-echo "  bare window, same periods:  $(later bare 1 | median_spread)"
-awk -v p="$(later startup 1 | median)" -v b="$(later bare 1 | median)" \
-  'BEGIN {printf "  program / bare window: %.2fx; time of its own beyond the window (difference of medians) %.3f s\n", p / b, p - b}'
+field() { cut -d' ' -f"$2" "$work/$1"; }  # file, field number
+echo "start-up, exec to the first frame ($startupRuns runs of each; median [min - max])"
+echo "  warm (FFTW wisdom and shader cache of an earlier run; the first run, which made them, left out):"
+echo "    program:      $(field later.program 1 | median_spread), FFTW planning on the main thread" \
+     "$(field later.program 2 | median_spread)"
+echo "    bare window:  $(field later.bare 1 | median_spread)"
+awk -v p="$(field later.program 1 | median)" -v b="$(field later.bare 1 | median)" \
+  'BEGIN {printf "    program / bare window: %.2fx (goal: at most 1.4x); its own time beyond the window %.3f s\n", p / b, p - b}'
+echo "  cold (no FFTW wisdom, Mesa's shader cache off):"
+echo "    program:      $(field cold.program 1 | median_spread) (goal: under 0.5 s), FFTW planning on the" \
+     "main thread $(field cold.program 2 | median_spread)"
+echo "    bare window:  $(field cold.bare 1 | median_spread)"
+[ -z "${VELLOMAR_BENCH_STARTUP_ONLY:-}" ] || exit 0
 
 # ---- frames per second. Frame rates are taken over the frames between two swaps on the probe's clock.
 fpsOf() {  # probe file, lowest slices, highest slices -> "fps (frame time median / 90th percentile)"

@@ -1,5 +1,6 @@
 // FFTW's wisdom kept in the user's cache folder between runs: where it lives, that a first run keeps what
-// the planner measured and a later one reads it back, and that a damaged file never stops the FFT.
+// the planner measured and a later one reads it back, that a damaged file never stops the FFT, and that
+// an oversized one is not even read.
 #include <gtest/gtest.h>
 #include <fftw3.h>
 #include <sys/stat.h>
@@ -11,35 +12,21 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "fft_reference.h"
+#include "fftwPlanner.h"
 #include "fftwWisdom.h"
 #include "log_capture.h"
+#include "noise.h"
 #include "ofAtomicFile.h"
 #include "ofxFft.h"
+#include "scoped_env.h"
 #include "temp_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Sets an environment variable (or removes it) for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::optional<std::string>& value) : name(name) {
-        if (const char* old = std::getenv(name)) saved = old;
-        if (value) setenv(name, value->c_str(), 1);
-        else unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (saved) setenv(name, saved->c_str(), 1);
-        else unsetenv(name);
-    }
-
-private:
-    const char* name;
-    std::optional<std::string> saved;
-};
 
 // A private cache folder for the test, as XDG_CACHE_HOME.
 class WisdomTest : public ::testing::Test {
@@ -71,8 +58,9 @@ void expectWorking(ofxFft& fft) {
 }
 
 // Whether FFTW's planner, as it stands, can make the measured plan of this size and kind from its
-// wisdom alone (FFTW_WISDOM_ONLY makes no plan otherwise).
+// wisdom alone (FFTW_WISDOM_ONLY makes no plan otherwise). The planner may be measuring on another thread.
 bool planKnown(int n, fftwf_r2r_kind kind) {
+    auto lock = fftwPlannerLock();
     float* in = fftwf_alloc_real(size_t(n));
     float* out = fftwf_alloc_real(size_t(n));
     fftwf_plan plan = fftwf_plan_r2r_1d(n, in, out, kind, FFTW_DESTROY_INPUT | FFTW_WISDOM_ONLY);
@@ -83,13 +71,14 @@ bool planKnown(int n, fftwf_r2r_kind kind) {
     return known;
 }
 
-// Reads the file into a planner that starts empty and says whether it holds both plans of size n.
-bool fileHoldsPlans(const std::string& file, int n) {
+// Reads the file into a planner that starts empty and says whether it holds the plan of size n and this
+// kind (the forward one unless said). Only while no ofxFftw is alive: it empties the planner's wisdom.
+bool fileHoldsPlan(const std::string& file, int n, fftwf_r2r_kind kind = FFTW_R2HC) {
     fftwf_forget_wisdom();
     const bool read = fftwf_import_wisdom_from_filename(file.c_str()) != 0;
-    const bool both = read && planKnown(n, FFTW_R2HC) && planKnown(n, FFTW_HC2R);
+    const bool known = read && planKnown(n, kind);
     fftwf_forget_wisdom();
-    return both;
+    return known;
 }
 
 }  // namespace
@@ -121,9 +110,29 @@ TEST_F(WisdomTest, FirstRunKeepsWhatThePlannerMeasured) {
     }
     ASSERT_TRUE(fs::exists(file));
     EXPECT_EQ(fileText().rfind("(fftw-3", 0), 0u) << fileText().substr(0, 80);
-    EXPECT_TRUE(fileHoldsPlans(file, 1024));
+    EXPECT_TRUE(fileHoldsPlan(file, 1024));
     // Replaced whole: no temporary file is left beside it.
     EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(file).parent_path()), fs::directory_iterator()), 1);
+}
+
+// The inverse plan is made, measured and kept only once the inverse is used.
+TEST_F(WisdomTest, TheInversePlanIsMeasuredOnlyWhenUsed) {
+    {
+        auto fft = makeFftw(1024);
+        expectWorking(*fft);
+    }
+    EXPECT_FALSE(fileHoldsPlan(file, 1024, FFTW_HC2R));
+    {
+        auto fft = makeFftw(1024);
+        const std::vector<float> x = whiteNoise(1024, 1.0f, 3);
+        fft->setSignal(x);
+        const std::vector<float> re(fft->getReal(), fft->getReal() + fft->getBinSize());
+        const std::vector<float> im(fft->getImaginary(), fft->getImaginary() + fft->getBinSize());
+        fft->setCartesian(re.data(), im.data());
+        for (int i = 0; i < 1024; i++) ASSERT_NEAR(fft->getSignal()[i], x[i], 1e-5) << i;
+    }
+    EXPECT_TRUE(fileHoldsPlan(file, 1024, FFTW_HC2R));
+    EXPECT_TRUE(fileHoldsPlan(file, 1024));
 }
 
 TEST_F(WisdomTest, LaterRunReadsTheKeptWisdomAndAddsToIt) {
@@ -132,7 +141,7 @@ TEST_F(WisdomTest, LaterRunReadsTheKeptWisdomAndAddsToIt) {
         auto first = makeFftw(96);
     }
     const std::string only96 = fileText();
-    ASSERT_TRUE(fileHoldsPlans(file, 96));
+    ASSERT_TRUE(fileHoldsPlan(file, 96));
 
     {
         auto fft = makeFftw(128);
@@ -140,8 +149,8 @@ TEST_F(WisdomTest, LaterRunReadsTheKeptWisdomAndAddsToIt) {
         expectWorking(*fft);
     }
     EXPECT_NE(fileText(), only96);
-    EXPECT_TRUE(fileHoldsPlans(file, 96));
-    EXPECT_TRUE(fileHoldsPlans(file, 128));
+    EXPECT_TRUE(fileHoldsPlan(file, 96));
+    EXPECT_TRUE(fileHoldsPlan(file, 128));
 }
 
 TEST_F(WisdomTest, WisdomThatCoversThePlansIsNotWrittenAgain) {
@@ -205,7 +214,7 @@ TEST_F(WisdomTest, DamagedOrForeignFilesAreIgnored) {
             EXPECT_EQ(quiet.all(), "");
         }
         if (c.rejected) {
-            EXPECT_TRUE(fileHoldsPlans(file, 256)) << "the file was not repaired";
+            EXPECT_TRUE(fileHoldsPlan(file, 256)) << "the file was not repaired";
         }
 
         writeFile(c.text);
@@ -220,6 +229,57 @@ TEST_F(WisdomTest, DamagedOrForeignFilesAreIgnored) {
     }
 }
 
+// A file too large to be a plan cache is not read (a 100 MB one cost seconds and hundreds of megabytes at
+// every start) and is replaced with fresh wisdom; one within the bound is read as usual. Both are well
+// formed: the first run's wisdom for 96 points, its entries repeated to the size wanted.
+TEST_F(WisdomTest, OversizedFileIsNotReadAndIsReplaced) {
+    {
+        auto first = makeFftw(96);
+    }
+    const std::string wisdom = fileText();
+    const auto firstEntry = wisdom.find('\n') + 1;
+    const auto closing = wisdom.rfind(')');
+    ASSERT_LT(firstEntry, closing);
+    const std::string head = wisdom.substr(0, firstEntry), entries = wisdom.substr(firstEntry, closing - firstEntry);
+    const auto wellFormed = [&](std::size_t size) {
+        std::string text = head;
+        while (text.size() + entries.size() + 2 <= size) text += entries;
+        return text + ")\n";
+    };
+
+    struct Case {
+        const char* what;
+        std::size_t size;
+        bool read;
+    };
+    const Case cases[] = {
+        {"within the bound", kFftwWisdomMaxBytes, true},
+        {"beyond the bound", kFftwWisdomMaxBytes + 1 + 2 * entries.size(), false},
+        {"far beyond", 8 * kFftwWisdomMaxBytes, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string big = wellFormed(c.size);
+        ASSERT_EQ(big.size() > kFftwWisdomMaxBytes, !c.read) << big.size();
+        writeFile(big);
+        ASSERT_TRUE(fileHoldsPlan(file, 96));
+        {
+            LogCapture log;
+            auto fft = makeFftw(128);
+            EXPECT_EQ(planKnown(96, FFTW_R2HC), c.read);
+            expectWorking(*fft);
+            const std::string said = "[warning] ofxFftw: FFTW wisdom \"" + file + "\" is " +
+                                     std::to_string(big.size()) + " bytes";
+            EXPECT_EQ(log.all().find(said) != std::string::npos, !c.read) << log.all();
+        }
+        // Either way the file is then rewritten with the planner's wisdom, each plan once: what was read
+        // and what was measured now.
+        EXPECT_TRUE(fileHoldsPlan(file, 128));
+        EXPECT_EQ(fileHoldsPlan(file, 96), c.read);
+        EXPECT_LT(fs::file_size(file), 64u * 1024);
+    }
+}
+
 TEST_F(WisdomTest, NoFileOrNoPlaceForOneStillWorks) {
     LogLevelGuard level;
     ofSetLogLevel(OF_LOG_VERBOSE);
@@ -230,7 +290,7 @@ TEST_F(WisdomTest, NoFileOrNoPlaceForOneStillWorks) {
         expectWorking(*fft);
         EXPECT_NE(verbose.stdoutText().find("no FFTW wisdom read"), std::string::npos) << verbose.all();
     }
-    EXPECT_TRUE(fileHoldsPlans(file, 64));
+    EXPECT_TRUE(fileHoldsPlan(file, 64));
 
     // A folder where the file belongs can be neither read nor replaced.
     fs::remove(file);

@@ -1,6 +1,7 @@
 // The song-name box: a real GTK dialog under Xvfb, typed into and answered by xdotool as a user would.
 
 #include <gtest/gtest.h>
+#include <dlfcn.h>
 
 #include <cstdlib>
 #include <future>
@@ -101,4 +102,20 @@ TEST(SongNameDialogDeathTest, NoDisplayGivesTheDefaultAnswer) {
             std::exit(answer == "fallback" ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "\\[error  \\] ofSystemTextBoxDialog: can't show the box .*no display");
+}
+
+// GTK is loaded by the first box, not at start-up: a run that never asks for a song name never pays for
+// its libraries. Checked in a fresh process, where no box has been shown yet.
+TEST(SongNameDialogDeathTest, GtkIsLoadedOnlyByTheFirstBox) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto gtkLoaded = [] { return dlopen("libgtk-3.so.0", RTLD_LAZY | RTLD_NOLOAD) != nullptr; };
+    EXPECT_EXIT(
+        {
+            if (gtkLoaded()) std::exit(1);
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+            ofSystemTextBoxDialog(kQuestion, "fallback");
+            std::exit(gtkLoaded() ? 0 : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
