@@ -57,6 +57,14 @@ protected:
 
     std::string data(const std::string& name) const { return dir + "/data/" + name; }
 
+    // Waits for the program's window to show, and keeps its id in `window`.
+    void findWindow() {
+        const ProcessResult found =
+            runShell("timeout 60 xdotool search --sync --onlyvisible --name '^Vellomar - ' | head -1");
+        window = found.output.substr(0, found.output.find('\n'));
+        ASSERT_FALSE(window.empty()) << found.output;
+    }
+
     // Focuses the program's window and presses one key there.
     void press(const std::string& key) {
         const ProcessResult r = runShell("xdotool windowfocus --sync " + window + " key " + key);
@@ -136,10 +144,7 @@ TEST_F(Program, RunsTakesKeysAndEndsOnEscape) {
     Process tone = startLogged({"paplay", dir + "/tone.wav"}, dir + "/paplay.log");
 
     // The window: its title and size.
-    const ProcessResult found =
-        runShell("timeout 60 xdotool search --sync --onlyvisible --name '^Vellomar - ' | head -1");
-    window = found.output.substr(0, found.output.find('\n'));
-    ASSERT_FALSE(window.empty()) << found.output;
+    ASSERT_NO_FATAL_FAILURE(findWindow());
     EXPECT_EQ(runShell("xdotool getwindowname " + window).output, kTitle + "\n");
     EXPECT_NE(runShell("xdotool getwindowgeometry " + window).output.find("Geometry: 1280x800"), std::string::npos);
 
@@ -226,10 +231,7 @@ TEST_F(Program, EndsOnEscapeWhileTheSoundServerIsFrozen) {
     } thaw{server};
 
     Process program = startLogged({dir + "/vellomar"}, dir + "/program.log");
-    const ProcessResult found =
-        runShell("timeout 60 xdotool search --sync --onlyvisible --name '^Vellomar - ' | head -1");
-    window = found.output.substr(0, found.output.find('\n'));
-    ASSERT_FALSE(window.empty()) << found.output;
+    ASSERT_NO_FATAL_FAILURE(findWindow());
     ASSERT_TRUE(pollUntil([&] { return readBytes(dir + "/program.log").find("capturing from") != std::string::npos; },
                           std::chrono::seconds(30)));
     std::this_thread::sleep_for(std::chrono::seconds(1));  // blocks flow; the audio thread sits in its reads
@@ -265,10 +267,7 @@ TEST_F(Program, SavesItsFirstGrownSliceAsThirtySixVerticesAndTwelveFaces) {
 
     Process program = startLogged({dir + "/vellomar"}, dir + "/program.log");
     Process player = startLogged({"paplay", dir + "/noise.wav"}, dir + "/paplay.log");
-    const ProcessResult found =
-        runShell("timeout 60 xdotool search --sync --onlyvisible --name '^Vellomar - ' | head -1");
-    window = found.output.substr(0, found.output.find('\n'));
-    ASSERT_FALSE(window.empty()) << found.output;
+    ASSERT_NO_FATAL_FAILURE(findWindow());
 
     std::string file;
     plytest::ParsedPly ply;
