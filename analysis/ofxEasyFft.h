@@ -30,7 +30,8 @@ public:
 
     // bufferSize: sliding-window length and FFT size N; windowType: an ofxFftWindowType; implementation: an
     // ofxFftImplementation; audioBufferSize: frames per captured block; audioSampleRate in Hz.
-    // Opens the default input (one channel). Without a device it logs and carries on: the bins stay zero.
+    // Opens the default input (one channel). Without a device it logs and carries on: the bins stay zero
+    // until the stream finds one.
     void setup(int bufferSize, int windowType, int implementation, int audioBufferSize, int audioSampleRate);
 
     void setUseNormalization(bool useNormalization);
@@ -40,7 +41,8 @@ public:
     void audioReceivedEvent(ofAudioEventArgs& event);
 
     // Main thread, once per frame: FFT of the newest hand-over copy into the bins. While the stream's input
-    // is lost (it ran and stopped by itself) the copy is silence.
+    // is lost (it ran and stopped by itself: the server went away, or its blocks stopped coming) the copy
+    // is silence.
     void update();
 
     std::vector<float>& getBins();   // N/2 + 1 amplitudes

@@ -8,11 +8,11 @@
 #include <algorithm>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "BandAnalyzer.h"
-#include "pulse_server.h"
+#include "band_listening.h"
 #include "log_capture.h"
+#include "pulse_server.h"
 #include "pulse_tsan_suppressions.h"
 
 namespace {
@@ -23,22 +23,6 @@ int countLines(const std::string& text, const std::string& needle) {
     int count = 0;
     for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) count++;
     return count;
-}
-
-// Updates the analysis once per frame until `band` has been the loudest, clearly above silence, for 30
-// frames in a row.
-bool heardInBand(BandAnalyzer& analyzer, int band) {
-    int frames = 0;
-    return pollUntil([&] {
-        analyzer.update();
-        const bool loud = analyzer.getMaxBandValue() > 50 && analyzer.getLoudestBand() == float(band);
-        frames = loud ? frames + 1 : 0;
-        return frames >= 30;
-    });
-}
-
-bool allZero(const std::vector<float>& values) {
-    return std::all_of(values.begin(), values.end(), [](float v) { return v == 0; });
 }
 
 TEST(AudioServerRestart, BandsFallToZeroWhenTheServerDiesAndFollowATuneWhenItIsBack) {

@@ -52,17 +52,38 @@ protected:
         ASSERT_EQ(tone.exitCode, 0) << tone.output;
     }
     void TearDown() override {
+        if (server > 0) kill(server, SIGCONT);  // a server the test froze goes on
         if (HasFailure()) std::cerr << "---- program output ----\n" << readBytes(dir + "/program.log") << "----\n";
     }
 
     std::string data(const std::string& name) const { return dir + "/data/" + name; }
 
-    // Waits for the program's window to show, and keeps its id in `window`.
-    void findWindow() {
+    // Waits for the program's window to show; its id goes to `window`.
+    bool findWindow() {
         const ProcessResult found =
             runShell("timeout 60 xdotool search --sync --onlyvisible --name '^Vellomar - ' | head -1");
         window = found.output.substr(0, found.output.find('\n'));
-        ASSERT_FALSE(window.empty()) << found.output;
+        EXPECT_FALSE(window.empty()) << found.output;
+        return !window.empty();
+    }
+
+    // Stops the sound server of scripts/with-pulse.sh (SIGSTOP) until the test ends or lets it go on.
+    bool freezeSoundServer() {
+        const char* pid = std::getenv("VELLOMAR_PULSE_PID");
+        EXPECT_NE(pid, nullptr) << "run under scripts/with-pulse.sh";
+        server = pid ? pid_t(std::atoi(pid)) : 0;
+        return server > 0 && kill(server, SIGSTOP) == 0;
+    }
+
+    // Presses Escape; the program must end with status 0. The seconds it took, also kept as a property.
+    double secondsToEndOnEscape(Process& program) {
+        press("Escape");
+        const auto pressed = std::chrono::steady_clock::now();
+        const int status = program.wait(30);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
+        RecordProperty("seconds_from_escape_to_exit", std::to_string(seconds));
+        EXPECT_EQ(status, 0) << "the program did not end";
+        return seconds;
     }
 
     // Focuses the program's window and presses one key there.
@@ -135,6 +156,7 @@ protected:
     TempFolder temp;
     const std::string dir = temp.root.string();
     std::string window;
+    pid_t server = 0;  // the sound server, once the test has frozen it
 };
 
 }  // namespace
@@ -144,7 +166,7 @@ TEST_F(Program, RunsTakesKeysAndEndsOnEscape) {
     Process tone = startLogged({"paplay", dir + "/tone.wav"}, dir + "/paplay.log");
 
     // The window: its title and size.
-    ASSERT_NO_FATAL_FAILURE(findWindow());
+    ASSERT_TRUE(findWindow());
     EXPECT_EQ(runShell("xdotool getwindowname " + window).output, kTitle + "\n");
     EXPECT_NE(runShell("xdotool getwindowgeometry " + window).output.find("Geometry: 1280x800"), std::string::npos);
 
@@ -222,32 +244,37 @@ TEST_F(Program, RunsTakesKeysAndEndsOnEscape) {
 // Escape while the sound server is frozen (SIGSTOP): the program must still end, within about 2 s, with
 // one line saying the server did not answer.
 TEST_F(Program, EndsOnEscapeWhileTheSoundServerIsFrozen) {
-    const char* serverPid = std::getenv("VELLOMAR_PULSE_PID");
-    ASSERT_NE(serverPid, nullptr) << "run under scripts/with-pulse.sh";
-    const pid_t server = std::atoi(serverPid);
-    struct Thaw {
-        pid_t pid;
-        ~Thaw() { kill(pid, SIGCONT); }
-    } thaw{server};
-
     Process program = startLogged({dir + "/vellomar"}, dir + "/program.log");
-    ASSERT_NO_FATAL_FAILURE(findWindow());
+    ASSERT_TRUE(findWindow());
     ASSERT_TRUE(pollUntil([&] { return readBytes(dir + "/program.log").find("capturing from") != std::string::npos; },
                           std::chrono::seconds(30)));
     std::this_thread::sleep_for(std::chrono::seconds(1));  // blocks flow; the audio thread sits in its reads
 
-    ASSERT_EQ(kill(server, SIGSTOP), 0);
+    ASSERT_TRUE(freezeSoundServer());
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    press("Escape");
-    const auto pressed = std::chrono::steady_clock::now();
-    const int status = program.wait(30);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
-    kill(server, SIGCONT);
-    RecordProperty("seconds_from_escape_to_exit", std::to_string(seconds));
-    EXPECT_EQ(status, 0) << "the program did not end";
-    EXPECT_LT(seconds, 2.0);
+    EXPECT_LT(secondsToEndOnEscape(program), 2.0);
     const std::string log = readBytes(dir + "/program.log");
     EXPECT_NE(log.find("[error  ] ofSoundStream: the sound server did not answer within 1000 ms"), std::string::npos)
+        << log;
+}
+
+// A sound server frozen before the program starts (SIGSTOP): the audio libraries would wait about a minute
+// and a half for it. The window must draw and answer Escape anyway, at once, with one line saying the
+// server did not answer.
+TEST_F(Program, DrawsAndEndsOnEscapeAtOnceWhenTheSoundServerIsFrozenAtStart) {
+    ASSERT_TRUE(freezeSoundServer());
+    const auto started = std::chrono::steady_clock::now();
+    Process program = startLogged({dir + "/vellomar"}, dir + "/program.log");
+    ASSERT_TRUE(findWindow());
+    // Drawn: the background's white edge where a window nothing has drawn into is black.
+    const bool drawn = pollUntil([&] { return pixel(screenshot(), 1270, 400) != "0 0 0"; }, std::chrono::seconds(20));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    RecordProperty("seconds_from_start_to_drawn", std::to_string(seconds));
+    EXPECT_TRUE(drawn) << "the window was not drawn within 20 s of showing";
+
+    EXPECT_LT(secondsToEndOnEscape(program), 2.5);
+    const std::string log = readBytes(dir + "/program.log");
+    EXPECT_NE(log.find("[warning] ofSoundStream: the sound server did not answer within 1000 ms"), std::string::npos)
         << log;
 }
 
@@ -267,7 +294,7 @@ TEST_F(Program, SavesItsFirstGrownSliceAsThirtySixVerticesAndTwelveFaces) {
 
     Process program = startLogged({dir + "/vellomar"}, dir + "/program.log");
     Process player = startLogged({"paplay", dir + "/noise.wav"}, dir + "/paplay.log");
-    ASSERT_NO_FATAL_FAILURE(findWindow());
+    ASSERT_TRUE(findWindow());
 
     std::string file;
     plytest::ParsedPly ply;

@@ -7,17 +7,15 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <string>
 #include <thread>
 
-#include "pulse_server.h"
 #include "log_capture.h"
-#include "ofBaseSoundInput.h"
-#include "ofSoundStream_rtaudio.h"
 #include "ofSoundStream.h"
+#include "ofSoundStream_rtaudio.h"
+#include "pulse_server.h"
 #include "pulse_tsan_suppressions.h"
 
 namespace {
@@ -29,11 +27,6 @@ bool streamThreadsRunning() {
            threadsNamed(ofRtAudioSoundStream::watcherThreadName) > 0 ||
            threadsNamed(ofRtAudioSoundStream::closerThreadName) > 0;
 }
-
-struct CountingInput : ofBaseSoundInput {
-    std::atomic<long> blocks{0};
-    void audioReceived(float*, int, int) override { blocks++; }
-};
 
 TEST(AudioServerLoss, StreamStopsWithOneErrorAndNothingKeepsRunning) {
     const char* pid = std::getenv("VELLOMAR_PULSE_PID");

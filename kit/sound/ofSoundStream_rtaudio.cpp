@@ -4,6 +4,7 @@
 #include <alsa/asoundlib.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
@@ -13,7 +14,7 @@
 #include <vector>
 
 #include "ofBaseSoundInput.h"
-#include "ofSoundDefaultSource_pulse.h"
+#include "ofSoundServer_pulse.h"
 #include "ofLog.h"
 
 namespace {
@@ -30,30 +31,57 @@ void quietenAudioLibraries() {
     std::call_once(once, [] { snd_lib_error_set_handler(silenceAlsa); });
 }
 
-// An RtAudio on `api` that has at least one device, made quietly; null when the API is unusable here or
-// has no device (for a sound server: when it is not running).
-std::unique_ptr<RtAudio> openAudioSystem(RtAudio::Api api) {
+// An RtAudio that has at least one device, or why there is none.
+struct AudioSystem {
+    std::unique_ptr<RtAudio> audio;
+    std::string failure = "no audio input device found (no sound server or card)";
+    bool decisive = false;  // no other audio system is to be tried
+};
+
+// RtAudio on `api`, made quietly; none when the API is unusable here or has no device (for a sound
+// server: when it is not running). A PulseAudio server is asked first whether RtAudio may list its
+// devices at all (see ofSoundServer_pulse.h); one that is there but has no device or does not answer is
+// where ALSA's default device leads too, so nothing else is tried then.
+AudioSystem openAudioSystem(RtAudio::Api api) {
     quietenAudioLibraries();
+    AudioSystem system;
+    if (api == RtAudio::LINUX_PULSE) {
+        switch (ofPulseServerStateNow(ofRtAudioSoundStream::answerTimeLimit)) {
+            case ofPulseServerState::absent:
+                return system;
+            case ofPulseServerState::notAnswering:
+                system.failure = "the sound server does not answer";
+                system.decisive = true;
+                return system;
+            case ofPulseServerState::withoutDevices:
+                system.failure = "the sound server has no audio devices";
+                system.decisive = true;
+                return system;
+            case ofPulseServerState::ready:
+                break;
+        }
+    }
     try {
         auto audio = std::make_unique<RtAudio>(api);
         audio->showWarnings(false);
-        if (audio->getDeviceCount() > 0) return audio;
+        if (audio->getDeviceCount() > 0) system.audio = std::move(audio);
     } catch (const std::exception&) {
         // Unusable here.
     }
-    return nullptr;
+    return system;
 }
 
-// RtAudio's own choice of audio system: the first compiled API that has any device. Null when none has
+// RtAudio's own choice of audio system: the first compiled API that has any device. None when none has
 // one (no server and no card).
-std::unique_ptr<RtAudio> openAnyAudioSystem() {
+AudioSystem openAnyAudioSystem() {
     std::vector<RtAudio::Api> apis;
     RtAudio::getCompiledApi(apis);
     for (RtAudio::Api api : apis) {
         if (api == RtAudio::RTAUDIO_DUMMY) continue;
-        if (std::unique_ptr<RtAudio> audio = openAudioSystem(api)) return audio;
+        AudioSystem system = openAudioSystem(api);
+        if (system.audio || system.decisive) return system;
     }
-    return nullptr;
+    return AudioSystem();
 }
 
 // The input device named `wanted`, else the default input device, else the first device with an input;
@@ -84,7 +112,7 @@ std::string clause(std::string text) {
     return text;
 }
 
-// An error RtAudio reported through the callback while this (control) thread was calling into it.
+// An error RtAudio reported through the callback while this thread (the worker) was calling into it.
 thread_local std::string tlsControlError;
 
 std::string takeControlError() {
@@ -123,6 +151,7 @@ struct ofRtAudioSession {
     std::atomic<bool> attached{true};     // the audio thread may reach `state`
     std::atomic<bool> delivering{false};  // blocks may reach the input
     std::atomic<int> callsInProgress{0};
+    std::atomic<unsigned long long> blocks{0};  // every block RtAudio delivered, for the stall watch
     std::atomic<bool> failureClaimed{false};
     std::atomic<bool> failed{false};
     char failureText[256] = {};  // written once by the audio thread before `failed` is raised
@@ -140,11 +169,18 @@ struct ofRtAudioStreamState {
     // Guards what follows. Never held across a call into RtAudio: its audio thread reports a failure
     // with RtAudio's own lock held and then takes this one.
     std::mutex mutex;
-    std::condition_variable wake;  // the watcher: failure or quit; close(): the watcher is done
+    std::condition_variable wake;  // the worker: a job, a failure or quit; the control thread: a job done
     std::shared_ptr<ofRtAudioSession> session;  // the open stream, if any
-    StreamSettings settings;                    // how to open it again
+    StreamSettings settings;                    // how to open it (again)
+    unsigned listingsAsked = 0;
+    unsigned listingsDone = 0;
+    bool captureWanted = false;  // set up: the worker opens the input, and opens it again after a loss
+    bool captureTried = false;   // the first try has ended (and handed its stream out if it worked)
     bool quit = false;
-    bool watcherDone = false;
+    bool workerDone = false;
+
+    // Control thread only: a wait for the worker ran out, so the next ones don't wait.
+    bool gaveUpWaiting = false;
 };
 
 namespace {
@@ -181,6 +217,7 @@ struct ofRtAudioCallbacks {
 // it, or this block sees `delivering` already cleared and leaves the input and the state alone.
 void ofRtAudioSession::deliver(float* samples, unsigned int nFrames) {
     callsInProgress.fetch_add(1);
+    blocks.fetch_add(1, std::memory_order_relaxed);
     if (delivering.load() && !failed.load(std::memory_order_acquire) && samples != nullptr) {
         if (ofBaseSoundInput* target = state->input.load()) {
             const unsigned long long tick = state->tickCount.load(std::memory_order_relaxed);
@@ -258,18 +295,18 @@ struct OpenAttempt {
 // once the error callback is set, others through it.
 OpenAttempt openSession(ofRtAudioStreamState& state, const StreamSettings& settings) {
     OpenAttempt attempt;
-    std::unique_ptr<RtAudio> rtAudio =
-        settings.api == RtAudio::UNSPECIFIED ? openAnyAudioSystem() : openAudioSystem(settings.api);
-    if (!rtAudio) {
-        attempt.failure = "no audio input device found (no sound server or card)";
+    AudioSystem system = settings.api == RtAudio::UNSPECIFIED ? openAnyAudioSystem() : openAudioSystem(settings.api);
+    if (!system.audio) {
+        attempt.failure = system.failure;
         return attempt;
     }
+    std::unique_ptr<RtAudio> rtAudio = std::move(system.audio);
     auto session = std::make_shared<ofRtAudioSession>(&state);
     session->inputChannels = settings.nInputChannels;
     std::string problem;
     try {
         // RtAudio would open PulseAudio's default source by name; the server's answer for this client
-        // also honours what the client picked (see ofSoundDefaultSource_pulse.h).
+        // also honours what the client picked (see ofSoundServer_pulse.h).
         std::string wanted;
         if (rtAudio->getCurrentApi() == RtAudio::LINUX_PULSE) {
             wanted = ofPulseDefaultSourceDescription(ofRtAudioSoundStream::closeTimeLimit);
@@ -314,61 +351,9 @@ OpenAttempt openSession(ofRtAudioStreamState& state, const StreamSettings& setti
     return attempt;
 }
 
-// Body of the watcher thread: from set-up until close, waits for the open stream to fail; then shuts it
-// down and opens the default input of the same audio system again every reopenInterval until it is back.
-void watch(const std::shared_ptr<ofRtAudioStreamState> state) {
-    std::unique_lock<std::mutex> lock(state->mutex);
-    auto failedOrQuit = [&] {
-        return state->quit || (state->session && state->session->failed.load(std::memory_order_acquire));
-    };
-    while (true) {
-        state->wake.wait(lock, failedOrQuit);
-        if (state->quit) break;
-
-        std::shared_ptr<ofRtAudioSession> lost = std::move(state->session);
-        lock.unlock();
-        // Logged before the stream says it stopped, so whoever sees it stopped also sees the line.
-        ofLogError(kModule) << "audio input lost (" << clause(lost->failureText) << "); trying to open it again every "
-                            << ofRtAudioSoundStream::reopenInterval.count() / 1000 << " s";
-        state->running.store(false);
-        retire(lost, Clock::now() + ofRtAudioSoundStream::closeTimeLimit);  // a dead server answers at once
-        lost.reset();
-        lock.lock();
-
-        while (!state->session) {
-            if (state->wake.wait_for(lock, ofRtAudioSoundStream::reopenInterval, [&] { return state->quit; })) break;
-            const StreamSettings settings = state->settings;
-            lock.unlock();
-            OpenAttempt attempt = openSession(*state, settings);  // quiet: failing is expected until it's back
-            // Logged before the stream says it runs again, as the loss is logged before it says it stopped.
-            if (attempt.session) {
-                ofLogNotice(kModule) << "audio input back: capturing from \"" << attempt.session->deviceName << "\"";
-            }
-            lock.lock();
-            if (!attempt.session) continue;
-            if (state->quit) {  // closed while opening: this stream was never handed out
-                lock.unlock();
-                retire(attempt.session, Clock::now() + ofRtAudioSoundStream::closeTimeLimit);
-                lock.lock();
-                break;
-            }
-            state->session = attempt.session;
-            attempt.session->delivering.store(true);
-            state->running.store(true);
-        }
-        if (state->quit) break;
-    }
-    state->watcherDone = true;
-    state->wake.notify_all();
-}
-
-}  // namespace
-
-ofRtAudioSoundStream::ofRtAudioSoundStream() : state(std::make_shared<ofRtAudioStreamState>()) {}
-ofRtAudioSoundStream::~ofRtAudioSoundStream() { close(); }
-
-void ofRtAudioSoundStream::listDevices() {
-    std::unique_ptr<RtAudio> probe = openAnyAudioSystem();
+// Logs every device of the audio system RtAudio would use, at notice level.
+void logAudioDevices() {
+    const std::unique_ptr<RtAudio> probe = openAnyAudioSystem().audio;
     if (!probe) {
         ofLogNotice(kModule) << "no audio devices found";
         return;
@@ -388,9 +373,237 @@ void ofRtAudioSoundStream::listDevices() {
     }
 }
 
+// Blocks a running stream has delivered before a pause in them counts as a stall, and blocks that must
+// come after a stall before it is over: a stream starts with one block and then often nothing for a second
+// or two while the server fills its buffers, and a single block after a stall does not make it flow again.
+constexpr unsigned long long kSteadyBlocks = 16;
+
+// How often the worker looks at the open stream's block count.
+constexpr std::chrono::milliseconds kStallCheckInterval{100};
+
+// The stream's worker thread: from the first listing or set-up until close, does every call into the
+// audio system, one job at a time: lists the devices when asked; once set up, opens the default input and
+// opens it again every reopenInterval while there is none (none yet, or lost); and watches the open
+// stream for a failure or a stall.
+class StreamWorker {
+public:
+    explicit StreamWorker(std::shared_ptr<ofRtAudioStreamState> state) : state(std::move(state)) {}
+
+    void run() {
+        Lock lock(state->mutex);
+        while (true) {
+            state->wake.wait_until(lock, nextLook(), [this] { return hasJob(); });
+            if (state->quit) break;
+            if (state->listingsDone < state->listingsAsked) {
+                listDevices(lock);
+            } else if (state->session && state->session->failed.load(std::memory_order_acquire)) {
+                dropLostInput(lock);
+            } else if (wantsInput() && Clock::now() >= nextAttempt) {
+                tryToOpen(lock);
+            } else if (state->session) {
+                watchForStall(lock);
+            }
+        }
+        state->workerDone = true;
+        state->wake.notify_all();
+    }
+
+private:
+    using Lock = std::unique_lock<std::mutex>;
+
+    bool wantsInput() const { return state->captureWanted && !state->session; }
+
+    bool hasJob() const {
+        return state->quit || state->listingsDone < state->listingsAsked ||
+               (state->session && state->session->failed.load(std::memory_order_acquire)) ||
+               (wantsInput() && Clock::now() >= nextAttempt);
+    }
+
+    Clock::time_point nextLook() const {
+        if (state->session) return Clock::now() + kStallCheckInterval;
+        if (state->captureWanted) return nextAttempt;
+        return Clock::now() + std::chrono::hours(1);
+    }
+
+    // A PulseAudio server that is there but does not answer would keep RtAudio waiting for a minute per
+    // call, and the audio systems tried after it go through it too: wait for it, asking again every
+    // reopenInterval. False when the stream closed meanwhile.
+    bool awaitAnsweringServer(Lock& lock, RtAudio::Api api) {
+        if (api != RtAudio::UNSPECIFIED && api != RtAudio::LINUX_PULSE) return true;
+        while (!state->quit) {
+            lock.unlock();
+            const ofPulseServerState server = ofPulseServerStateNow(ofRtAudioSoundStream::answerTimeLimit);
+            lock.lock();
+            if (server != ofPulseServerState::notAnswering) return !state->quit;
+            state->wake.wait_for(lock, ofRtAudioSoundStream::reopenInterval, [this] { return state->quit; });
+        }
+        return false;
+    }
+
+    void listDevices(Lock& lock) {
+        const unsigned asked = state->listingsAsked;
+        if (!awaitAnsweringServer(lock, RtAudio::UNSPECIFIED)) return;
+        lock.unlock();
+        logAudioDevices();
+        lock.lock();
+        state->listingsDone = asked;
+        state->wake.notify_all();
+    }
+
+    void tryToOpen(Lock& lock) {
+        const StreamSettings settings = state->settings;
+        if (!awaitAnsweringServer(lock, settings.api)) return;
+        lock.unlock();
+        OpenAttempt attempt = openSession(*state, settings);
+        // Logged before the stream says it runs, as a loss is logged before it says it stopped. Only the
+        // first failure is told: failing is expected until a device or server appears.
+        if (attempt.session && captured) {
+            ofLogNotice(kModule) << "audio input back: capturing from \"" << attempt.session->deviceName << "\"";
+        } else if (attempt.session) {
+            ofLogNotice(kModule) << "capturing from \"" << attempt.session->deviceName << "\": "
+                                 << settings.nInputChannels << " channel(s), " << settings.sampleRate << " Hz, "
+                                 << settings.bufferSize << " frames per buffer";
+        } else if (!firstTryTold) {
+            ofLogError(kModule) << attempt.failure << "; running without sound input, trying again every "
+                                << ofRtAudioSoundStream::reopenInterval.count() / 1000 << " s";
+        }
+        firstTryTold = true;
+        lock.lock();
+        state->captureTried = true;
+        state->wake.notify_all();
+        if (state->quit) {  // closed while opening: this stream was never handed out
+            if (attempt.session) {
+                lock.unlock();
+                retire(attempt.session, Clock::now() + ofRtAudioSoundStream::closeTimeLimit);
+                lock.lock();
+            }
+            return;
+        }
+        if (!attempt.session) {
+            nextAttempt = Clock::now() + ofRtAudioSoundStream::reopenInterval;
+            return;
+        }
+        state->settings.api = attempt.session->audio->getCurrentApi();  // a lost input is looked for there
+        state->session = attempt.session;
+        attempt.session->delivering.store(true);
+        state->running.store(true);
+        captured = true;
+        startStallWatch(settings);
+    }
+
+    // RtAudio reported a failure of the open stream (the server went away).
+    void dropLostInput(Lock& lock) {
+        std::shared_ptr<ofRtAudioSession> lost = std::move(state->session);
+        lock.unlock();
+        // Logged before the stream says it stopped, so whoever sees it stopped also sees the line.
+        ofLogError(kModule) << "audio input lost (" << clause(lost->failureText) << "); trying to open it again every "
+                            << ofRtAudioSoundStream::reopenInterval.count() / 1000 << " s";
+        state->running.store(false);
+        retire(lost, Clock::now() + ofRtAudioSoundStream::closeTimeLimit);  // a dead server answers at once
+        lost.reset();
+        lock.lock();
+        nextAttempt = Clock::now() + ofRtAudioSoundStream::reopenInterval;
+    }
+
+    void startStallWatch(const StreamSettings& settings) {
+        blocksSeen = 0;
+        lastBlockSeen = Clock::now();
+        stalled = false;
+        // A stream of long blocks pauses longer between them.
+        const auto fourBlocks = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(4.0 * settings.bufferSize / settings.sampleRate));
+        stallLimit = std::max<Clock::duration>(ofRtAudioSoundStream::stallTimeLimit, fourBlocks);
+    }
+
+    // A server that stops answering leaves the stream open and silent, with no error: no new block for
+    // stallLimit counts as a lost input until blocks flow again.
+    void watchForStall(Lock& lock) {
+        const std::shared_ptr<ofRtAudioSession> session = state->session;
+        const unsigned long long blocks = session->blocks.load(std::memory_order_relaxed);
+        const Clock::time_point now = Clock::now();
+        if (blocks != blocksSeen) {
+            blocksSeen = blocks;
+            lastBlockSeen = now;
+        }
+        if (!stalled && blocks >= kSteadyBlocks && now - lastBlockSeen >= stallLimit) {
+            stalled = true;
+            blocksAtStall = blocks;
+            lock.unlock();
+            ofLogWarning(kModule) << "audio input stalled: no sound from \"" << session->deviceName << "\" for "
+                                  << std::chrono::duration_cast<std::chrono::milliseconds>(stallLimit).count()
+                                  << " ms; waiting for it";
+            lock.lock();
+            if (state->session == session) state->running.store(false);
+        } else if (stalled && blocks - blocksAtStall >= kSteadyBlocks) {
+            stalled = false;
+            lock.unlock();
+            ofLogNotice(kModule) << "audio input back: capturing from \"" << session->deviceName << "\"";
+            lock.lock();
+            if (state->session == session && !state->quit) state->running.store(true);
+        }
+    }
+
+    const std::shared_ptr<ofRtAudioStreamState> state;
+    Clock::time_point nextAttempt{};  // the first try is at once
+    bool firstTryTold = false;
+    bool captured = false;  // capture ran: a later start is the input coming back
+
+    // The open stream's stall watch.
+    unsigned long long blocksSeen = 0;
+    unsigned long long blocksAtStall = 0;
+    Clock::time_point lastBlockSeen{};
+    Clock::duration stallLimit{};
+    bool stalled = false;
+};
+
+}  // namespace
+
+ofRtAudioSoundStream::ofRtAudioSoundStream() : state(std::make_shared<ofRtAudioStreamState>()) {}
+ofRtAudioSoundStream::~ofRtAudioSoundStream() { close(); }
+
+// A fresh state for each worker: a worker or a close left behind by a server that did not answer keeps the
+// old one.
+void ofRtAudioSoundStream::startWorker() {
+    if (watcher.joinable()) return;
+    auto fresh = std::make_shared<ofRtAudioStreamState>();
+    fresh->input.store(state->input.load());
+    state = fresh;
+    watcher = std::thread([worker = StreamWorker(state)]() mutable { worker.run(); });
+    pthread_setname_np(watcher.native_handle(), watcherThreadName);
+}
+
+// Waits until the worker has done a job, at most answerTimeLimit; after one wait ran out, not at all (the
+// worker is still stuck on the server). The one line says what the user will see.
+bool ofRtAudioSoundStream::awaitWorker(const char* job, const std::function<bool()>& done) {
+    std::unique_lock<std::mutex> lock(state->mutex);
+    if (state->gaveUpWaiting) return done();
+    if (state->wake.wait_for(lock, answerTimeLimit, done)) return true;
+    state->gaveUpWaiting = true;
+    lock.unlock();
+    ofLogWarning(kModule) << "the sound server did not answer within " << answerTimeLimit.count() << " ms (" << job
+                          << "); capture starts when it does";
+    return false;
+}
+
+void ofRtAudioSoundStream::listDevices() {
+    startWorker();
+    unsigned ticket;
+    {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        ticket = ++state->listingsAsked;
+    }
+    state->wake.notify_all();
+    awaitWorker("listing the devices", [this, ticket] { return state->listingsDone >= ticket; });
+}
+
 bool ofRtAudioSoundStream::setup(int nOutputChannels, int nInputChannels, int sampleRate, int bufferSize,
                                  int nBuffers) {
-    close();  // a stream opened by an earlier set-up goes first
+    bool setUpBefore;
+    {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        setUpBefore = state->captureWanted;
+    }
+    if (setUpBefore) close();  // a stream opened by an earlier set-up goes first
 
     if (nInputChannels <= 0 || sampleRate <= 0 || bufferSize <= 0) {
         ofLogError(kModule) << "cannot open an input with " << nInputChannels << " channels at " << sampleRate
@@ -401,35 +614,17 @@ bool ofRtAudioSoundStream::setup(int nOutputChannels, int nInputChannels, int sa
         ofLogWarning(kModule) << "sound output is not supported; opening the input only";
     }
 
-    // A fresh state: a watcher or a close left behind by a server that did not answer keeps the old one.
-    auto fresh = std::make_shared<ofRtAudioStreamState>();
-    fresh->input.store(state->input.load());
-    state = fresh;
-
-    StreamSettings settings;
-    settings.nInputChannels = nInputChannels;
-    settings.sampleRate = sampleRate;
-    settings.bufferSize = bufferSize;
-    settings.nBuffers = nBuffers;
-    OpenAttempt attempt = openSession(*state, settings);
-    if (!attempt.session) {
-        ofLogError(kModule) << attempt.failure << "; running without sound input";
-        return false;
-    }
-    settings.api = attempt.session->audio->getCurrentApi();  // a lost input is looked for there again
+    startWorker();
     {
         std::lock_guard<std::mutex> lock(state->mutex);
-        state->settings = settings;
-        state->session = attempt.session;
+        state->settings.nInputChannels = nInputChannels;
+        state->settings.sampleRate = sampleRate;
+        state->settings.bufferSize = bufferSize;
+        state->settings.nBuffers = nBuffers;
+        state->captureWanted = true;
     }
-    attempt.session->delivering.store(true);
-    state->running.store(true);
-    // A failure reported before the watcher starts is already noted when it does.
-    watcher = std::thread(watch, state);
-    pthread_setname_np(watcher.native_handle(), watcherThreadName);
-    ofLogNotice(kModule) << "capturing from \"" << attempt.session->deviceName << "\": " << nInputChannels
-                         << " channel(s), " << sampleRate << " Hz, " << bufferSize << " frames per buffer";
-    return true;
+    state->wake.notify_all();
+    return awaitWorker("opening the input", [this] { return state->captureTried; }) && state->running.load();
 }
 
 bool ofRtAudioSoundStream::onOwnAudioThread() const {
@@ -462,21 +657,24 @@ void ofRtAudioSoundStream::close() {
     state->wake.notify_all();
     state->running.store(false);
     const bool closed = !session || retire(session, deadline);
-    const bool watcherStopped = stopWatcher(deadline);
-    if (!closed || !watcherStopped) {
+    const bool workerStopped = stopWatcher(deadline);
+    if (!closed) {
         ofLogError(kModule) << "the sound server did not answer within " << closeTimeLimit.count()
                             << " ms; the audio input was left open";
+    } else if (!workerStopped) {
+        ofLogError(kModule) << "the sound server did not answer within " << closeTimeLimit.count()
+                            << " ms; the call waiting for it was left to end on its own";
     }
 }
 
-// Waits for the watcher until the deadline; one busy in an unanswered call into the sound server is left
+// Waits for the worker until the deadline; one busy in an unanswered call into the sound server is left
 // to finish on its own (it holds the state it needs and does nothing more once it sees `quit`).
 bool ofRtAudioSoundStream::stopWatcher(Clock::time_point deadline) {
     if (!watcher.joinable()) return true;
     bool done;
     {
         std::unique_lock<std::mutex> lock(state->mutex);
-        done = state->wake.wait_until(lock, deadline, [this] { return state->watcherDone; });
+        done = state->wake.wait_until(lock, deadline, [this] { return state->workerDone; });
     }
     if (done) {
         watcher.join();

@@ -1,6 +1,6 @@
 #pragma once
-// For the tests that run against the private PulseAudio server of scripts/with-pulse.sh: a tone player,
-// and control of the server itself for the tests that stop, freeze or restart it.
+// For the tests that run against the private PulseAudio server of scripts/with-pulse.sh: a tone player, an
+// input that counts blocks, and control of the server itself for the tests that stop, freeze or restart it.
 
 #include <signal.h>
 
@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "ofBaseSoundInput.h"
 #include "poll_until.h"
 #include "process.h"
 
@@ -36,6 +37,12 @@ inline int threadsNamed(const std::string& name) {
     }
     return count;
 }
+
+// Counts the blocks a sound stream delivers to it.
+struct CountingInput : ofBaseSoundInput {
+    std::atomic<long> blocks{0};
+    void audioReceived(float*, int, int) override { blocks++; }
+};
 
 // Plays a sine into a sink of the server through pacat for as long as it lives.
 class SinePlayer {

@@ -11,7 +11,8 @@
 //   stream.close();                      // no block arrives after this returns
 //
 // Without a device or a sound server set-up logs an error and returns false; the program carries on and
-// simply receives no blocks.
+// receives no blocks until the stream, trying every 2 s, finds an input. A sound server that does not
+// answer holds up neither listing nor set-up for more than a second.
 
 #include <memory>
 

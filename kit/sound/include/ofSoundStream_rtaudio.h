@@ -3,23 +3,32 @@
 // each captured block to an ofBaseSoundInput on RtAudio's audio thread.
 //
 // Failures never throw: no device, no sound server or a stream that cannot be opened logs one error line
-// and leaves the stream closed (no blocks arrive).
+// and leaves the stream without input (no blocks arrive) until one can be opened.
+//
+// Every call into the audio system (listing, opening, opening again) runs on the stream's own worker
+// thread, because a sound server that does not answer (stopped, hung) keeps such a call waiting for a
+// minute. The calling thread waits for it at most answerTimeLimit; past that it logs one line and goes on,
+// and the worker finishes the job whenever the server answers: the devices are listed, then capture
+// starts. A stream without an input at set-up (no device, no server, a server without devices) is tried
+// again every reopenInterval, quietly, and logs one line when capture starts.
 //
 // The sound server may go away while the stream runs (a desktop restarts PulseAudio or PipeWire now and
 // then): RtAudio then keeps calling back in a tight loop. The stream notices, stops delivering at once, and
-// a watcher thread logs one error line, shuts the lost stream down and tries to open the default input of
-// the same audio system again every 2 s, logging one line when capture is back.
+// the worker logs one error line, shuts the lost stream down and tries to open the default input of the
+// same audio system again every reopenInterval, logging one line when capture is back.
 //
-// A sound server that stops answering (stopped, hung) leaves RtAudio's audio thread blocked in its read and
-// RtAudio's stop blocked behind it. Closing therefore waits at most closeTimeLimit for RtAudio; past that
-// it logs one line and returns, leaving the stuck stream to a helper thread that keeps alive everything
-// RtAudio's threads may still touch (see the .cpp).
+// A sound server that stops answering while the stream runs leaves RtAudio's audio thread blocked in its
+// read, with no error. When no block has come for stallTimeLimit the stream says so in one line and counts
+// as not running until blocks flow again. RtAudio's stop is blocked behind that read too, so closing waits
+// at most closeTimeLimit for RtAudio; past that it logs one line and returns, leaving the stuck stream to a
+// helper thread that keeps alive everything RtAudio's threads may still touch (see the .cpp).
 //
 // Threads: every public call is made from one control thread (the main thread), never from inside a block.
 // The audio thread only runs the delivery; it takes no lock and allocates nothing.
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -33,11 +42,13 @@ public:
     ofRtAudioSoundStream(const ofRtAudioSoundStream&) = delete;
     ofRtAudioSoundStream& operator=(const ofRtAudioSoundStream&) = delete;
 
-    // Logs every audio device of the audio system in use at notice level.
+    // Logs every audio device of the audio system in use at notice level (later, when the server is slow
+    // to answer).
     void listDevices();
 
-    // Opens the default input device and starts it; true when blocks will flow. A second call replaces the
-    // stream opened by the first. Output is not supported: output channels are ignored with a warning.
+    // Opens the default input device and starts it; true when blocks will flow. False when that cannot be
+    // done now: the stream then keeps trying. A second call replaces the stream opened by the first. Output
+    // is not supported: output channels are ignored with a warning.
     bool setup(int nOutputChannels, int nInputChannels, int sampleRate, int bufferSize, int nBuffers);
 
     // Where the blocks go (null: nowhere). Once this returns, the previous input receives no further block.
@@ -47,26 +58,31 @@ public:
     // Returns within about closeTimeLimit even when the sound server does not answer.
     void close();
 
-    // True while blocks flow: from a successful set-up until close() or the loss of the input, and again
-    // from the moment a lost input is back.
+    // True while blocks flow: from the moment capture starts until close(), the loss of the input or a
+    // stall, and again from the moment the input is back.
     bool isRunning() const;
     // Blocks delivered to an input since set-up.
     unsigned long long getTickCount() const;
 
     // Names of the stream's threads, as thread lists and debuggers show them.
     static constexpr const char* audioThreadName = "ofSoundAudio";
-    static constexpr const char* watcherThreadName = "ofSoundWatch";
+    static constexpr const char* watcherThreadName = "ofSoundWatch";  // the worker
     static constexpr const char* closerThreadName = "ofSoundClose";
 
-    // How long closing waits for the audio system, and how often a lost input is tried again.
+    // How long listing, set-up and closing wait for the audio system, how often a missing input is tried
+    // again, and how long without a block counts as a stall (longer when a block itself lasts longer).
+    static constexpr std::chrono::milliseconds answerTimeLimit{1000};
     static constexpr std::chrono::milliseconds closeTimeLimit{1000};
     static constexpr std::chrono::milliseconds reopenInterval{2000};
+    static constexpr std::chrono::milliseconds stallTimeLimit{500};
 
 private:
     bool onOwnAudioThread() const;
+    void startWorker();
+    bool awaitWorker(const char* job, const std::function<bool()>& done);
     bool stopWatcher(std::chrono::steady_clock::time_point deadline);
 
-    // Shared with the watcher thread, which may outlive this object by the time an unanswered call into the
+    // Shared with the worker thread, which may outlive this object by the time an unanswered call into the
     // sound server takes (it is then left to finish on its own).
     std::shared_ptr<ofRtAudioStreamState> state;
     std::thread watcher;
