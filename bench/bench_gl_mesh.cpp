@@ -7,9 +7,12 @@
 //   BM_GrowResendAll     the same growth, every frame re-sending the whole mesh (the naive way)
 //   BM_Grow1500to1999    ofMesh drawn at every size from 1,500 to 1,999 slices (where the draw used to
 //                        stall in the allocator); run it under `strace -f -c -e trace=brk` to count brk
-//   BM_FullMeshFrame     the program's whole frame with the full mesh: clear, gradient, camera, draw, swap
+//   BM_FullMeshFrame     the program's whole frame with the full mesh, the view turning a little every frame
+//                        (so the mesh is drawn whole): clear, gradient, camera, draw, swap
 //   BM_FloorFrame        a bare OpenGL program drawing the same final buffers, uploaded once beforehand,
 //                        through the same matrices: clear, draw, swap. The floor for this machine.
+//   BM_SceneFrame        the same frame at 0, 3,000 and 9,999 slices with the view still (what the kit keeps
+//                        of the scene is reused), the mesh as it is or growing by a slice every frame.
 //
 // The growth runs time a sample of sizes rather than every frame: at each sampled size the mesh is
 // grown (and, for ofMesh, drawn) up to it untimed, then kSampleFrames frames are timed, each growing one
@@ -27,6 +30,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "ofAppWindow_glfw.h"
@@ -153,7 +158,8 @@ struct GrowthLine {
     }
 };
 GrowthLine incrementalLine, resendLine;
-double fullMeshFrameMs = 0, floorFrameMs = 0;
+// The frame benchmarks' repeats, by name (without the repetition's suffix).
+std::map<std::string, std::vector<double>> frameMs;
 
 // The scene as the program draws it: through the orbit camera, scaled by 0.1, depth tested.
 template <typename Draw>
@@ -252,30 +258,38 @@ void fullMesh(ofMesh& mesh) {
     for (int t = 0; t < kSlices; ++t) growSlice(mesh, t);
 }
 
+// The program's frame: clear, gradient, camera, mesh, swap (and the rendering finished).
+void programFrame(ofEasyCam& cam, const ofMesh& mesh, bool wireframe) {
+    ofWindowControl::prepareFrame();
+    ofBackgroundGradient(ofColor(100), ofColor(255), OF_GRADIENT_CIRCULAR);
+    glEnable(GL_DEPTH_TEST);
+    cam.begin(ofGetCurrentViewport());
+    ofPushMatrix();
+    ofScale(0.1f, 0.1f, 0.1f);
+    ofSetColor(255);
+    if (wireframe) {
+        mesh.drawWireframe();
+    } else {
+        mesh.draw();
+    }
+    ofPopMatrix();
+    cam.end();
+    glDisable(GL_DEPTH_TEST);
+    ofWindowControl::swapBuffers();
+    glFinish();
+}
+
+// The view turns a little every frame, so the whole mesh is drawn every frame.
 void BM_FullMeshFrame(benchmark::State& state) {
     const bool wireframe = state.range(0) != 0;
     ofEasyCam cam;
     ofMesh mesh;
     reserveLikeTheProgram(mesh);
     fullMesh(mesh);
+    int frame = 0;
     for (auto _ : state) {
-        ofWindowControl::prepareFrame();
-        ofBackgroundGradient(ofColor(100), ofColor(255), OF_GRADIENT_CIRCULAR);
-        glEnable(GL_DEPTH_TEST);
-        cam.begin(ofGetCurrentViewport());
-        ofPushMatrix();
-        ofScale(0.1f, 0.1f, 0.1f);
-        ofSetColor(255);
-        if (wireframe) {
-            mesh.drawWireframe();
-        } else {
-            mesh.draw();
-        }
-        ofPopMatrix();
-        cam.end();
-        glDisable(GL_DEPTH_TEST);
-        ofWindowControl::swapBuffers();
-        glFinish();
+        cam.setTarget(ofVec3f(static_cast<float>(frame++ % 2), 0, 0));
+        programFrame(cam, mesh, wireframe);
     }
     state.counters["vertices"] = static_cast<double>(mesh.getNumVertices());
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -338,14 +352,44 @@ void BM_FloorFrame(benchmark::State& state) {
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+enum SceneView { kStill = 0, kGrowing = 1 };
+
+void BM_SceneFrame(benchmark::State& state) {
+    const int slices = static_cast<int>(state.range(0));
+    const auto view = static_cast<SceneView>(state.range(1));
+    ofEasyCam cam;
+    ofMesh mesh;
+    // Room for the slices grown while timing too: a buffer that must grow would be drawn anew.
+    mesh.reserve(static_cast<std::size_t>(slices + 2000) * kSliceVertices, static_cast<std::size_t>(slices + 2000) * kSliceIndices);
+    int t = 0;
+    while (t < slices) growSlice(mesh, t++);
+    programFrame(cam, mesh, false);  // the first frame draws everything: not what is measured
+    for (auto _ : state) {
+        if (view == kGrowing) growSlice(mesh, t++);
+        programFrame(cam, mesh, false);
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 // Three runs of each growth line, taking turns, so that a busy spell on the machine touches both alike.
 BENCHMARK(BM_GrowIncremental)->Iterations(1)->Repetitions(kGrowthRuns)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GrowResendAll)->Iterations(1)->Repetitions(kGrowthRuns)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Grow1500to1999)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FullMeshFrame)->Arg(0)->Arg(1)->ArgName("wireframe")->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_FloorFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_FullMeshFrame)->Arg(0)->Arg(1)->ArgName("wireframe")->Repetitions(3)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_FloorFrame)->Repetitions(3)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_SceneFrame)
+    ->Args({0, kStill})
+    ->Args({3000, kStill})
+    ->Args({kSlices, kStill})
+    ->Args({3000, kGrowing})
+    ->Args({kSlices, kGrowing})
+    ->ArgNames({"slices", "view"})
+    ->Repetitions(3)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->UseRealTime();
 
-// Keeps the full-mesh and floor times (the filled frame's, not the wireframe's) for the goals.
+// Keeps the frame benchmarks' times for the goals.
 class GoalReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -354,19 +398,55 @@ public:
             if (run.run_type != Run::RT_Iteration) continue;
             const std::string name = run.benchmark_name();
             const double ms = run.GetAdjustedRealTime();  // in the benchmark's unit: ms
-            if (name.rfind("BM_FullMeshFrame/wireframe:0", 0) == 0) fullMeshFrameMs = ms;
-            if (name.rfind("BM_FloorFrame", 0) == 0) floorFrameMs = ms;
+            if (name.find("Frame") != std::string::npos) frameMs[name.substr(0, name.find("/min_time"))].push_back(ms);
         }
     }
 };
 
 const char* verdict(bool met) { return met ? "met" : "NOT MET"; }
 
+// Mean of a frame benchmark's repeats, with their range.
+struct Spread {
+    double mean = 0, lo = 0, hi = 0;
+};
+Spread frameTime(const std::string& name) {
+    const auto found = frameMs.find(name);
+    if (found == frameMs.end() || found->second.empty()) return {};
+    const std::vector<double>& v = found->second;
+    Spread s{0, *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end())};
+    for (double ms : v) s.mean += ms / static_cast<double>(v.size());
+    return s;
+}
+Spread sceneFrame(int slices, SceneView view) {
+    return frameTime("BM_SceneFrame/slices:" + std::to_string(slices) + "/view:" + std::to_string(view));
+}
+
 void printFullMeshGoal() {
-    if (fullMeshFrameMs > 0 && floorFrameMs > 0) {
-        const double ratio = fullMeshFrameMs / floorFrameMs;
-        std::printf("  full-mesh frame %.2f ms vs bare OpenGL floor %.2f ms = %.2fx   goal <= %.1fx: %s\n",
-                    fullMeshFrameMs, floorFrameMs, ratio, kGoalRatio, verdict(ratio <= kGoalRatio));
+    const Spread full = frameTime("BM_FullMeshFrame/wireframe:0"), floor = frameTime("BM_FloorFrame");
+    if (full.mean > 0 && floor.mean > 0) {
+        const double ratio = full.mean / floor.mean;
+        std::printf("  full-mesh frame, view turning, %.2f ms [%.2f .. %.2f] vs bare OpenGL floor %.2f ms [%.2f .. %.2f]"
+                    " = %.2fx   goal <= %.1fx: %s\n",
+                    full.mean, full.lo, full.hi, floor.mean, floor.lo, floor.hi, ratio, kGoalRatio, verdict(ratio <= kGoalRatio));
+    }
+}
+
+void printSceneGoals() {
+    const Spread empty = sceneFrame(0, kStill);
+    if (empty.mean <= 0) return;
+    std::printf("  scene frames (mean of repeats, their range in brackets), against the empty scene's %.2f ms [%.2f .. %.2f]:\n",
+                empty.mean, empty.lo, empty.hi);
+    const struct {
+        int slices;
+        SceneView view;
+        const char* what;
+    } still[] = {{3000, kStill, "still"}, {kSlices, kStill, "still"}, {3000, kGrowing, "still, growing"},
+                 {kSlices, kGrowing, "still, growing"}};
+    for (const auto& c : still) {
+        const Spread f = sceneFrame(c.slices, c.view);
+        const double ratio = f.mean / empty.mean;
+        std::printf("    %5d slices, %-15s %7.2f ms [%.2f .. %.2f] = %.2fx empty   goal <= %.1fx: %s\n", c.slices, c.what,
+                    f.mean, f.lo, f.hi, ratio, kGoalRatio, verdict(ratio <= kGoalRatio));
     }
 }
 
@@ -375,6 +455,7 @@ void printResults() {
     if (!both) {
         std::printf("\nGoals:\n");
         printFullMeshGoal();
+        printSceneGoals();
         return;
     }
     std::printf("\nDraw time per frame while growing (1280 x 800), %d timed frames at each size, %zu runs:\n",
@@ -404,6 +485,7 @@ void printResults() {
     std::printf("  incremental bytes per frame at most %zu, one slice is %zu   goal O(slice): %s\n",
                 maxIncrementalBytes, sliceBytes, verdict(maxIncrementalBytes <= sliceBytes));
     printFullMeshGoal();
+    printSceneGoals();
 }
 
 }  // namespace

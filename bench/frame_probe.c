@@ -1,9 +1,12 @@
 /* Watches a running program from outside, loaded with LD_PRELOAD by scripts/bench_program.sh; the program
  * itself is not changed. Writes one line per event to the file named by VELLOMAR_PROBE_OUT:
- *   swap <wall clock ns> <largest indexed draw of the frame, in indices>   on every buffer swap
+ *   swap <wall clock ns> <largest indexed draw of the frame, in indices> <vertices it reaches>
+ *                                                                          on every buffer swap
  *   plan <ns spent> <main or background>                                   on every FFTW plan made
  * The wall clock lets the script measure from the moment it started the program; the largest indexed
- * draw of a frame is the mesh (the overlay and the panel draw without indices), which tells its size. */
+ * draw of a frame is the mesh (the overlay and the panel draw without indices). A mesh drawn whole tells
+ * its size by both figures; one of which only the appended part is drawn, by the vertices its range
+ * reaches (the end of the glDrawRangeElements range, plus one); a frame that draws none of it writes 0. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stdio.h>
@@ -22,6 +25,7 @@ typedef void (*ProcAddress)(void);
 
 static FILE* out;
 static long largestDraw;
+static long verticesReached;
 
 static long long nowNs(clockid_t clock) {
     struct timespec t;
@@ -52,8 +56,9 @@ void glfwSwapBuffers(GLFWwindow* window) {
     static void (*real)(GLFWwindow*);
     if (!real) real = (void (*)(GLFWwindow*))next("glfwSwapBuffers");
     real(window);
-    if (out) fprintf(out, "swap %lld %ld\n", nowNs(CLOCK_REALTIME), largestDraw);
+    if (out) fprintf(out, "swap %lld %ld %ld\n", nowNs(CLOCK_REALTIME), largestDraw, verticesReached);
     largestDraw = 0;
+    verticesReached = 0;
 }
 
 void glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
@@ -67,6 +72,7 @@ void glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices
 static void (*realDrawRange)(GLenum, GLuint, GLuint, GLsizei, GLenum, const void*);
 static void drawRange(GLenum mode, GLuint lo, GLuint hi, GLsizei count, GLenum type, const void* indices) {
     noteDraw(count);
+    if ((long)hi + 1 > verticesReached) verticesReached = (long)hi + 1;
     realDrawRange(mode, lo, hi, count, type, indices);
 }
 static void (*realDrawBaseVertex)(GLenum, GLsizei, GLenum, const void*, GLint);

@@ -134,39 +134,69 @@ echo "    bare window:  $(field cold.bare 1 | median_spread)"
 [ -z "${VELLOMAR_BENCH_STARTUP_ONLY:-}" ] || exit 0
 
 # ---- frames per second. Frame rates are taken over the frames between two swaps on the probe's clock.
+# The mesh's size in a frame: the vertices its draw reaches, 36 a slice (with the kept scene only the
+# appended part is drawn, and nothing at all while it doesn't grow: the size then stays what it was).
+perSliceVertices=$((bands + 4))
+slicesOf() {  # probe file -> "ns slices" per swap
+  awk -v v="$perSliceVertices" '/^swap/ { if ($4 > 0) s = int($4 / v + 0.5); print $2, s + 0 }' "$1"
+}
 fpsOf() {  # probe file, lowest slices, highest slices -> "fps (frame time median / 90th percentile)"
-  awk -v lo="$2" -v hi="$3" -v perSlice="$perSlice" '
-    /^swap/ { slices = $3 > 0 ? int($3 / perSlice + 0.5) + 1 : 0
-              if (slices >= lo && slices <= hi) { if (n++) print ($2 - last) / 1e6; last = $2 }
-              else if (n) exit }' "$1" | sort -g | awk '
+  slicesOf "$1" | awk -v lo="$2" -v hi="$3" '
+    { if ($2 >= lo && $2 <= hi) { if (n++) print ($1 - last) / 1e6; last = $1 } else if (n) exit }' | sort -g | awk '
     { d[NR] = $1; total += $1 }
     END { if (NR < 2) { printf "too few frames"; exit }
           printf "%6.1f fps  (frame time median %.1f ms, 90th percentile %.1f ms, %d frames)",
                  NR * 1000 / total, d[int((NR + 1) / 2)], d[int(NR * 0.9 + 0.5)], NR }'
 }
+cpuSeconds() {  # pid -> user + system CPU seconds so far, all threads
+  awk -v hz="$(getconf CLK_TCK)" '{print ($14 + $15) / hz}' "/proc/$1/stat"
+}
+cpuPerSecond() {  # pid, seconds -> CPU-seconds per second over that time
+  local c0 t0 c1 t1
+  c0=$(cpuSeconds "$1"); t0=$(date +%s%N)
+  sleep "$2"
+  c1=$(cpuSeconds "$1"); t1=$(date +%s%N)
+  awk -v c0="$c0" -v c1="$c1" -v t0="$t0" -v t1="$t1" 'BEGIN {printf "%.3f", (c1 - c0) / ((t1 - t0) / 1e9)}'
+}
 
 echo "frames per second while the mesh grows (goal: 60, the frame-rate cap; pink noise in, overlay on,"
-echo "  \"Sample frame skip\" 1, $bands bands; slices counted from the mesh's draw call)"
+echo "  \"Sample frame skip\" 1, $bands bands; slices counted from the mesh's draw calls)"
 
-# An empty mesh: growth paused for ten seconds, the first two left out.
+# An empty mesh: growth paused for ten seconds, the first two left out; the CPU the whole process uses
+# meanwhile.
 settings 1 >"$work/data/settings.xml"
 start "$work/empty"
-sleep 10
+sleep 2
+emptyCpu=$(cpuPerSecond "$running" 8)
 stop
 awk '/^swap/ && !t0 {t0 = $2} /^swap/ && $2 - t0 > 2e9 {print}' "$work/empty" >"$work/empty.steady"
-printf '  %6s slices: %s  goal 60\n' 0 "$(fpsOf "$work/empty.steady" 0 0)"
+emptyFps=$(fpsOf "$work/empty.steady" 0 0)
+printf '  %6s slices: %s  goal 60\n' 0 "$emptyFps"
 
-# Growth until the mesh is full (it then starts again from empty).
+# Growth until the mesh is full (it then starts again from empty). At 3,000 slices (when the mesh gets
+# that far) the growth is paused with the 'p' key for nine seconds, for the CPU a still scene costs.
+pauseAt=3000
 settings 0 >"$work/data/settings.xml"
 start "$work/grow"
 limit=$((SECONDS + 120 + full / 4))
 grown=0
+pausedCpu=""
 while [ $SECONDS -lt $limit ]; do
   sleep 2
   kill -0 "$running" 2>/dev/null || { echo "the program ended early:" >&2; cat "$work/program.log" >&2; exit 1; }
-  grown=$(awk -v p=$perSlice '/^swap/ {s = int($3 / p + 0.5) + 1; if (s > m) m = s; if ($3 == 0 && m > 10) done = 1}
-                              END {print done ? -1 : m + 0}' "$work/grow")
+  grown=$(slicesOf "$work/grow" | awk '{if ($2 > m) m = $2; if (m > 10 && $2 < m / 2) done = 1} END {print done ? -1 : m + 0}')
   [ "$grown" -lt 0 ] && break
+  if [ -z "$pausedCpu" ] && [ "$grown" -ge "$pauseAt" ]; then
+    # Over the scene, away from the panel, then 'p' (no window manager: the keys go to the window under
+    # the pointer).
+    xdotool mousemove 700 450 key p
+    sleep 1
+    pausedFrom=$(slicesOf "$work/grow" | tail -n1 | cut -d' ' -f2)
+    pausedCpu=$(cpuPerSecond "$running" 8)
+    pausedTo=$(slicesOf "$work/grow" | tail -n1 | cut -d' ' -f2)
+    xdotool key p
+    limit=$((limit + 9))
+  fi
   if [ $SECONDS -gt $((limit - full / 4)) ] && [ "$grown" -le 1 ]; then
     echo "the mesh does not grow: is the noise reaching the program?" >&2
     exit 1
@@ -174,11 +204,36 @@ while [ $SECONDS -lt $limit ]; do
 done
 stop
 for size in 1000 3000; do
-  [ "$size" -lt "$full" ] && printf '  %6s slices: %s  goal 60\n' "$size" "$(fpsOf "$work/grow" $((size - 50)) $((size + 50)))"
+  # Up to the size, not past it: at 3,000 the growth was paused.
+  [ "$size" -lt "$full" ] && printf '  %6s slices: %s  goal 60\n' "$size" "$(fpsOf "$work/grow" $((size - 100)) $((size - 1)))"
 done
 if [ "$grown" -lt 0 ]; then
   printf '  %6s slices: %s  goal 60 (the full mesh)\n' "$full" "$(fpsOf "$work/grow" $((full - 100)) "$full")"
+  reached=$full
 else
   printf '  %6s slices: %s  goal 60 (the largest mesh reached in the time allowed; full is %s)\n' \
     "$grown" "$(fpsOf "$work/grow" $((grown - 100)) "$grown")" "$full"
+  reached=$grown
+fi
+# Every size: the slowest stretch of 250 slices (the paused frames are paced at 60 fps like the others).
+slicesOf "$work/grow" | awk -v step=250 -v reached="$reached" -v empty="${emptyFps%% fps*}" '
+  $2 > 0 && $2 <= reached { b = int(($2 - 1) / step); if (n[b]++) t[b] += ($1 - last) / 1e9; last = $1 }
+  END { worst = 1e9; for (b in n) if (n[b] > 20) { f = (n[b] - 1) / t[b]; if (f < worst) { worst = f; wb = b } }
+        printf "  every size up to %d slices: slowest 250-slice stretch %.1f fps (slices %d-%d; the empty scene %.1f)  goal 60: %s\n",
+               reached, worst, wb * step + 1, (wb + 1) * step, empty, (worst >= 57 ? "met (within 5%)" : "NOT MET") }'
+# Growth time: from the second slice to the 3,000th against as many frames at 60 fps.
+slicesOf "$work/grow" | awk -v to="$pauseAt" '
+  $2 >= 2 && !t0 { t0 = $1; s0 = $2 } $2 >= to && !t1 { t1 = $1; s1 = $2 }
+  END { if (!t1) { print "  growth to " to " slices: not reached"; exit }
+        secs = (t1 - t0) / 1e9; ideal = (s1 - s0) / 60
+        printf "  growing %d slices took %.1f s; %d frames at 60 fps take %.1f s: %.2fx  goal <= 1.15x: %s\n",
+               s1 - s0, secs, s1 - s0, ideal, secs / ideal, (secs / ideal <= 1.15 ? "met" : "NOT MET") }'
+echo "CPU-seconds per second of the whole process"
+printf '  empty scene (paused):       %s\n' "$emptyCpu"
+if [ -n "$pausedCpu" ]; then
+  awk -v p="$pausedCpu" -v e="$emptyCpu" -v a="$pausedFrom" -v b="$pausedTo" -v at="$pauseAt" 'BEGIN {
+    printf "  paused at %d slices (%d to %d while measured): %.3f = %.2fx the empty scene  goal <= 1.5x: %s\n",
+           at, a, b, p, p / e, (p / e <= 1.5 ? "met" : "NOT MET") }'
+else
+  echo "  paused at $pauseAt slices: not reached (full is $full)"
 fi

@@ -61,6 +61,7 @@ TEST(BackgroundGradient, CircularFromGrey100AtTheCentreToWhiteAtTheCorners) {
         ofBackgroundGradient(ofColor(100), ofColor(255), OF_GRADIENT_CIRCULAR);
         depthTestAfter = glIsEnabled(GL_DEPTH_TEST);
         glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMaskAfter);
+        ofPrepareExternalDrawing();
         glReadPixels(160, 120, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depthAtCentre);
         glDisable(GL_DEPTH_TEST);
     });

@@ -14,6 +14,7 @@
 #include "ofGraphics.h"
 #include "ofLog.h"
 #include "ofModalWindow.h"
+#include "ofSceneLayer.h"
 
 namespace {
 
@@ -286,11 +287,14 @@ void prepareFrame() {
     glViewport(0, 0, fbWidth, fbHeight);
     glClearColor(200 / 255.0f, 200 / 255.0f, 200 / 255.0f, 1.0f);
     glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    if (!ofSceneLayer::frameStarted(fbWidth, fbHeight)) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     ofSetupScreen();
 }
 
-void swapBuffers() { glfwSwapBuffers(state.window); }
+void swapBuffers() {
+    ofSceneLayer::frameEnding();
+    glfwSwapBuffers(state.window);
+}
 void pollEvents() { glfwPollEvents(); }
 
 }  // namespace ofWindowControl

@@ -6,6 +6,7 @@
 #include "ofColor.h"
 #include "ofGLContext.h"
 #include "ofGraphics.h"
+#include "ofSceneLayer.h"
 
 namespace ofGL {
 
@@ -21,6 +22,7 @@ inline void applyStyleColor() {
 // Draws client-side xyz positions in the style's colour.
 inline void drawPositions(GLenum mode, const float* xyz, int count) {
     if (count <= 0) return;
+    ofSceneLayer::beforeDraw();
     applyStyleColor();
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glEnableClientState(GL_VERTEX_ARRAY);

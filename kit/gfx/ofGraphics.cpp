@@ -236,24 +236,31 @@ void ofBackgroundGradient(const ofColor& start, const ofColor& end, ofGradientMo
     }
 
     // Behind everything: no depth test, no depth writes; the caller's depth state comes back afterwards.
-    const GLboolean depthTest = glIsEnabled(GL_DEPTH_TEST);
-    GLboolean depthMask = GL_TRUE;
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    withPixelProjection(w, h, [&] {
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glEnableClientState(GL_COLOR_ARRAY);
-        glVertexPointer(3, GL_FLOAT, sizeof(Vertex), &vertices[0].x);
-        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), &vertices[0].r);
-        glDrawArrays(primitive, 0, count);
-        glDisableClientState(GL_COLOR_ARRAY);
-        glDisableClientState(GL_VERTEX_ARRAY);
-    });
-    glDepthMask(depthMask);
-    if (depthTest) glEnable(GL_DEPTH_TEST);
-    ofGL::applyStyleColor();
+    const auto draw = [&] {
+        const GLboolean depthTest = glIsEnabled(GL_DEPTH_TEST);
+        GLboolean depthMask = GL_TRUE;
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        withPixelProjection(w, h, [&] {
+            glBindBuffer(GL_ARRAY_BUFFER, 0);
+            glEnableClientState(GL_VERTEX_ARRAY);
+            glEnableClientState(GL_COLOR_ARRAY);
+            glVertexPointer(3, GL_FLOAT, sizeof(Vertex), &vertices[0].x);
+            glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), &vertices[0].r);
+            glDrawArrays(primitive, 0, count);
+            glDisableClientState(GL_COLOR_ARRAY);
+            glDisableClientState(GL_VERTEX_ARRAY);
+        });
+        glDepthMask(depthMask);
+        if (depthTest) glEnable(GL_DEPTH_TEST);
+        ofGL::applyStyleColor();
+    };
+    // The scene layer keeps the gradient while it stays the same, and copies it to the window.
+    if (!ofSceneLayer::background(start, end, mode, draw)) {
+        ofSceneLayer::beforeDraw();
+        draw();
+    }
 }
 
 // ---- shapes ----
@@ -299,3 +306,5 @@ void ofSetSmoothLighting(bool smooth) {
     if (!ofGL::hasContext()) return;
     glShadeModel(smooth ? GL_SMOOTH : GL_FLAT);
 }
+
+void ofPrepareExternalDrawing(bool depthToo) { ofSceneLayer::beforeExternalDrawing(depthToo); }

@@ -1,11 +1,19 @@
 #include "ofMesh.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 // The GPU side (syncGpu, drawWith, releaseGpu) lives in ofMeshGpu.cpp.
 
 ofMesh::~ofMesh() { releaseGpu(); }
+
+std::uint64_t ofMesh::nextRevision() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
+void ofMesh::renew() { revision = nextRevision(); }
 
 ofMesh::ofMesh(const ofMesh& other)
     : primitiveMode(other.primitiveMode),
@@ -24,6 +32,7 @@ ofMesh& ofMesh::operator=(const ofMesh& other) {
     texCoords = other.texCoords;
     indices = other.indices;
     forgetGpu();
+    renew();
     return *this;
 }
 
@@ -49,27 +58,32 @@ ofMesh& ofMesh::operator=(ofMesh&& other) noexcept {
     indices = std::move(other.indices);
     gpu = std::exchange(other.gpu, GpuState{});
     other.clear();
+    renew();
     return *this;
 }
 
 void ofMesh::setVertex(std::size_t i, const ofVec3f& v) {
     vertices[i] = v;
     gpu.vertices.validCount = std::min(gpu.vertices.validCount, i);
+    renew();
 }
 
 void ofMesh::setColor(std::size_t i, const ofFloatColor& c) {
     colors[i] = c;
     gpu.colors.validCount = std::min(gpu.colors.validCount, i);
+    renew();
 }
 
 void ofMesh::setNormal(std::size_t i, const ofVec3f& n) {
     normals[i] = n;
     gpu.normals.validCount = std::min(gpu.normals.validCount, i);
+    renew();
 }
 
 void ofMesh::setIndex(std::size_t i, ofIndexType index) {
     indices[i] = index;
     gpu.indices.validCount = std::min(gpu.indices.validCount, i);
+    renew();
 }
 
 void ofMesh::reserve(std::size_t numVertices, std::size_t numIndices) {
@@ -88,6 +102,7 @@ void ofMesh::clear() {
     texCoords.clear();
     indices.clear();
     forgetGpu();
+    renew();
 }
 
 void ofMesh::forgetGpu() const {

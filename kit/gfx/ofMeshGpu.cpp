@@ -8,6 +8,7 @@
 #include "ofGLUtils.h"
 #include "ofLog.h"
 #include "ofMesh.h"
+#include "ofSceneLayer.h"
 
 namespace {
 
@@ -130,17 +131,18 @@ void ofMesh::drawWith(DrawStyle style) const {
         warned = true;
         return;
     }
-    if (vertices.empty()) return;
-    syncGpu();
-
     const std::size_t numVertices = vertices.size();
-    std::size_t drawIndices = indices.size() - indices.size() % indicesPerPrimitive(primitiveMode);
+    const std::size_t per = indicesPerPrimitive(primitiveMode);
+    std::size_t drawIndices = 0;
+    if (numVertices > 0) {
+        syncGpu();
+        drawIndices = indices.size() - indices.size() % per;
+    }
     // An index past the last vertex would make the GPU read outside the buffer: draw only the primitives
     // before the first such index.
     if (drawIndices > 0) {
         const ofIndexType highest = gpu.highestIndex;
         if (highest >= numVertices) {
-            const std::size_t per = indicesPerPrimitive(primitiveMode);
             std::size_t firstBad = 0;
             while (firstBad < drawIndices && indices[firstBad] < numVertices) ++firstBad;
             drawIndices = firstBad - firstBad % per;
@@ -152,12 +154,37 @@ void ofMesh::drawWith(DrawStyle style) const {
             gpu.warnedBadIndex = true;
         }
     }
+    // Per-vertex colours only when every vertex has one; otherwise the current colour.
+    const bool useColors = colors.size() >= numVertices;
+    const bool useNormals = normals.size() >= numVertices;
 
+    ofSceneLayer::MeshDraw layerDraw;
+    layerDraw.mesh = this;
+    layerDraw.revision = revision;
+    layerDraw.style = static_cast<int>(style);
+    layerDraw.primitive = glPrimitive(primitiveMode);
+    layerDraw.appendable = primitiveMode == OF_PRIMITIVE_TRIANGLES || primitiveMode == OF_PRIMITIVE_LINES ||
+                           primitiveMode == OF_PRIMITIVE_POINTS;
+    layerDraw.indexed = !indices.empty();
+    layerDraw.useColors = useColors;
+    layerDraw.useNormals = useNormals;
+    layerDraw.context = gpu.context;
+    layerDraw.buffers[0] = gpu.vertices.buffer;
+    layerDraw.buffers[1] = gpu.colors.buffer;
+    layerDraw.buffers[2] = gpu.normals.buffer;
+    layerDraw.buffers[3] = gpu.indices.buffer;
+    layerDraw.count = indices.empty() ? numVertices - numVertices % per : drawIndices;
+    // The scene layer may hold the first primitives already.
+    const std::size_t first = ofSceneLayer::meshBegin(layerDraw);
+    if (first < layerDraw.count) drawElements(style, useColors, useNormals, first, layerDraw.count);
+    ofSceneLayer::meshEnd();
+}
+
+void ofMesh::drawElements(DrawStyle style, bool useColors, bool useNormals, std::size_t first, std::size_t count) const {
+    const std::size_t numVertices = vertices.size();
     glBindBuffer(GL_ARRAY_BUFFER, gpu.vertices.buffer);
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, sizeof(ofVec3f), nullptr);
-    // Per-vertex colours only when every vertex has one; otherwise the current colour.
-    const bool useColors = colors.size() >= numVertices;
     if (useColors) {
         glBindBuffer(GL_ARRAY_BUFFER, gpu.colors.buffer);
         glEnableClientState(GL_COLOR_ARRAY);
@@ -165,7 +192,6 @@ void ofMesh::drawWith(DrawStyle style) const {
     } else {
         ofGL::applyStyleColor();
     }
-    const bool useNormals = normals.size() >= numVertices;
     if (useNormals) {
         glBindBuffer(GL_ARRAY_BUFFER, gpu.normals.buffer);
         glEnableClientState(GL_NORMAL_ARRAY);
@@ -177,16 +203,16 @@ void ofMesh::drawWith(DrawStyle style) const {
     }
 
     const GLenum mode = glPrimitive(primitiveMode);
+    const auto drawn = static_cast<GLsizei>(count - first);
     if (!indices.empty()) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indices.buffer);
         // The index range spares the driver a scan of the indices for it.
         const auto last = std::min<ofIndexType>(gpu.highestIndex, static_cast<ofIndexType>(numVertices - 1));
-        if (drawIndices > 0) {
-            glDrawRangeElements(mode, 0, last, static_cast<GLsizei>(drawIndices), GL_UNSIGNED_INT, nullptr);
-        }
+        glDrawRangeElements(mode, 0, last, drawn, GL_UNSIGNED_INT,
+                            reinterpret_cast<const void*>(first * sizeof(ofIndexType)));
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     } else {
-        glDrawArrays(mode, 0, static_cast<GLsizei>(numVertices));
+        glDrawArrays(mode, static_cast<GLint>(first), drawn);
     }
 
     if (style == DrawStyle::Wireframe) glPopAttrib();

@@ -20,6 +20,7 @@
 #include "ofAppRunner.h"
 #include "ofEvents.h"
 #include "ofGLContext.h"
+#include "ofGraphics.h"
 #include "ofLog.h"
 #include "ofTime.h"
 #include "ofxGuiFont_freetype.h"
@@ -473,6 +474,7 @@ void ofxGuiContext::endFrame(const ofRectangle& area) {
     ImGui::Render();
     // A text field that holds the active id has the keyboard.
     impl->typing = ImGui::GetActiveID() != 0 && ImGui::GetInputTextState(ImGui::GetActiveID()) != nullptr;
+    ofPrepareExternalDrawing(false);  // the panel tests no depth
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     impl->area = area;
     impl->hasArea = true;

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "ofAppWindow_glfw.h"
+#include "ofGraphics.h"
 #include "process.h"
 
 Pixels readBackBuffer() {
+    ofPrepareExternalDrawing(false);  // what the kit keeps of the scene goes on the window first
     GLint vp[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, vp);
     Pixels p;

@@ -87,3 +87,8 @@ void ofEndShape(bool close = false);
 
 // Smooth (interpolated) or flat shading of lit and coloured primitives.
 void ofSetSmoothLighting(bool smooth);
+
+// Code that draws into the window or reads it with OpenGL directly (a GUI's renderer, a read-back) calls
+// this first, so that the window holds what the kit has drawn (the kit keeps the scene offscreen and puts
+// off the window's clear). `depthToo` false: only the colour is used, not the depth or stencil buffers.
+void ofPrepareExternalDrawing(bool depthToo = true);

@@ -38,7 +38,10 @@ public:
     ofMesh(ofMesh&& other) noexcept;
     ofMesh& operator=(ofMesh&& other) noexcept;
 
-    void setMode(ofPrimitiveMode mode) { primitiveMode = mode; }
+    void setMode(ofPrimitiveMode mode) {
+        primitiveMode = mode;
+        renew();
+    }
     ofPrimitiveMode getMode() const { return primitiveMode; }
 
     void addVertex(const ofVec3f& v) { vertices.push_back(v); }
@@ -106,6 +109,11 @@ public:
     // Bytes this mesh has sent to the GPU since it was made: shows what the incremental upload saves.
     std::size_t getGpuBytesUploaded() const { return gpu.bytesUploaded; }
 
+    // Changes whenever the mesh changes other than by appending (setters, clear, assignment, mode), and
+    // differs between meshes: a drawing kept from an earlier draw of the same revision needs only what
+    // was appended since.
+    std::uint64_t getRevision() const { return revision; }
+
 private:
     // One GPU buffer mirroring one array. The first `validCount` elements on the GPU match the array.
     struct GpuArray {
@@ -124,9 +132,12 @@ private:
 
     enum class DrawStyle { Filled, Wireframe };
     void drawWith(DrawStyle style) const;
+    // The draw calls for elements [first, count) (indices, else vertices).
+    void drawElements(DrawStyle style, bool useColors, bool useNormals, std::size_t first, std::size_t count) const;
     void syncGpu() const;
     void forgetGpu() const;  // after clear: everything uploads again, the buffers are reused
     void releaseGpu();
+    void renew();  // a new revision
 
     ofPrimitiveMode primitiveMode = OF_PRIMITIVE_TRIANGLES;
     std::vector<ofVec3f> vertices;
@@ -135,4 +146,6 @@ private:
     std::vector<ofVec2f> texCoords;
     std::vector<ofIndexType> indices;
     mutable GpuState gpu;
+    std::uint64_t revision = nextRevision();
+    static std::uint64_t nextRevision();
 };
