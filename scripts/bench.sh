@@ -2,9 +2,9 @@
 # Builds and runs every benchmark in bench/ (release build). Not part of the test suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/presets.sh
 bash scripts/install-deps.sh
-cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-bench -j"$(nproc)"
+build_preset bench
 for b in build-bench/bench/bench_*; do
   [ -x "$b" ] || continue
   echo "=== $(basename "$b")"

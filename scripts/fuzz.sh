@@ -1,20 +1,17 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang (AddressSanitizer + UndefinedBehaviorSanitizer) in build-fuzz
+# Builds the libFuzzer targets (preset "fuzz": clang, AddressSanitizer + UndefinedBehaviorSanitizer) in build-fuzz
 # and runs each for a bounded time (FUZZ_SECONDS, default 60) from its committed seed corpus.
 # Fails on any crash, leak, timeout or sanitizer report; the failing input is left in build-fuzz/artifacts/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/presets.sh
 seconds=${FUZZ_SECONDS:-60}
-
-cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DVELLOMAR_BUILD_FUZZ=ON -DVELLOMAR_BUILD_BENCH=OFF -DVELLOMAR_WERROR=ON \
-  -DVELLOMAR_SANITIZE=address,undefined -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
 
 # target name -> seed corpus folder (a dictionary fuzz/<name without "fuzz_">.dict is used when present)
 declare -A corpora=([fuzz_settings]=tests/fuzz_corpus/settings)
 
 for target in "${!corpora[@]}"; do
-  cmake --build build-fuzz -j2 --target "$target"
+  build_preset fuzz "$target"
   work=build-fuzz/corpus/$target
   mkdir -p "$work" build-fuzz/artifacts
   echo "fuzz.sh: running $target for ${seconds}s"

@@ -12,8 +12,7 @@ PACKAGES=(
   # sound and analysis
   librtaudio-dev libasound2-dev libpulse-dev libfftw3-dev libkissfft-dev
   # settings file
-  libpugixml-dev
-  libxml2-dev  # the reference parser in the settings fuzzer
+  libxml2-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # headless test machinery: X server, input driver, sound server, independent readers

@@ -7,25 +7,21 @@
 # The last lines are CTest's summary of step 4.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/presets.sh
 
 bash scripts/install-deps.sh
-jobs=$(nproc)
 
 echo "=== unit tests with ASan/UBSan"
-cmake -S . -B build-asan -DVELLOMAR_SANITIZE=address,undefined -DVELLOMAR_WERROR=ON -DVELLOMAR_BUILD_BENCH=OFF >/dev/null
-cmake --build build-asan -j"$jobs" --target tests_unit
-(cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest -L unit -j"$jobs" --output-on-failure)
+build_preset asan-ubsan tests_unit
+test_preset asan-ubsan
 
 echo "=== audio-thread code with TSan"
-cmake -S . -B build-tsan -DVELLOMAR_SANITIZE=thread -DVELLOMAR_WERROR=ON -DVELLOMAR_BUILD_BENCH=OFF >/dev/null
-cmake --build build-tsan -j"$jobs" --target tests_tsan
-(cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest -L tsan -j"$jobs" --output-on-failure)
+build_preset tsan tests_tsan
+test_preset tsan
 
 echo "=== fuzzing"
 bash scripts/fuzz.sh
 
 echo "=== full build and all tests"
-cmake -S . -B build -DVELLOMAR_WERROR=ON >/dev/null
-cmake --build build -j"$jobs"
-cd build
-ctest -j"$jobs" --output-on-failure
+build_preset default
+test_preset default

@@ -1,6 +1,6 @@
 #include "ofXml.h"
 
-#include <pugixml.hpp>
+#include <utility>
 
 #include "ofAtomicFile.h"
 #include "ofFileUtils.h"
@@ -11,99 +11,94 @@
 namespace {
 const char* const kModule = "ofXml";
 
-pugi::xml_node firstChildElement(const pugi::xml_node& parent, const std::string& name) {
-    for (pugi::xml_node child : parent.children()) {
-        if (child.type() == pugi::node_element && name == child.name()) return child;
+xmlNode* firstChildElement(const xmlNode* parent, const std::string& name) {
+    for (xmlNode* child = parent->children; child != nullptr; child = child->next) {
+        if (child->type == XML_ELEMENT_NODE && ofXmlNameOf(*child) == name) return child;
     }
-    return {};
+    return nullptr;
 }
 
-bool isRoot(const pugi::xml_node& node) { return node.parent().type() == pugi::node_document; }
+bool isRoot(const xmlNode* node) { return node->parent != nullptr && node->parent->type == XML_DOCUMENT_NODE; }
 
 // The element a name refers to from `at`: `at` itself when it is the root and bears the name,
 // otherwise its first child element with that name.
-pugi::xml_node find(const pugi::xml_node& at, const std::string& name) {
-    if (!at) return {};
-    if (isRoot(at) && name == at.name()) return at;
+xmlNode* find(xmlNode* at, const std::string& name) {
+    if (at == nullptr) return nullptr;
+    if (isRoot(at) && ofXmlNameOf(*at) == name) return at;
     return firstChildElement(at, name);
 }
 
-void appendText(const pugi::xml_node& node, std::string& out) {
-    for (pugi::xml_node child : node.children()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) out += child.value();
-        else if (child.type() == pugi::node_element) appendText(child, out);
-    }
-}
+std::string textOf(const xmlNode* node) { return node != nullptr ? ofXmlTextOf(node->children) : std::string(); }
 
-std::string textOf(const pugi::xml_node& node) {
-    std::string out;
-    if (node) appendText(node, out);
-    return out;
-}
+const xmlChar* xmlText(const std::string& text) { return reinterpret_cast<const xmlChar*>(text.c_str()); }
 
 // A leaf's value: appended as text into an element without children, replacing the first child when
 // that is text; an element starting with anything else stays as it is.
-void setText(pugi::xml_node& element, const std::string& value) {
-    pugi::xml_node first = element.first_child();
-    if (!first) element.append_child(pugi::node_pcdata).set_value(value.c_str());
-    else if (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata) first.set_value(value.c_str());
+void setText(xmlNode* element, const std::string& value) {
+    xmlNode* first = element->children;
+    if (first == nullptr) {
+        xmlAddChild(element, xmlNewDocText(element->doc, xmlText(value)));
+    } else if (first->type == XML_TEXT_NODE || first->type == XML_CDATA_SECTION_NODE) {
+        xmlNodeSetContent(first, xmlText(value));  // a text node's content is taken as it is, not parsed
+    }
 }
+
+ofXmlDocPtr emptyDocument() { return ofXmlDocPtr(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"))); }
 }  // namespace
 
 struct ofXml::Impl {
-    pugi::xml_document doc;
-    pugi::xml_node current;
+    ofXmlDocPtr doc = emptyDocument();
+    xmlNode* current = nullptr;
 
-    pugi::xml_node appendElement(pugi::xml_node parent, const std::string& name) {
-        return parent ? parent.append_child(name.c_str()) : doc.append_child(name.c_str());
+    xmlNode* appendElement(xmlNode* parent, const std::string& name) {
+        xmlNode* element = xmlNewDocNode(doc.get(), nullptr, xmlText(name), nullptr);
+        if (parent != nullptr) xmlAddChild(parent, element);
+        else xmlDocSetRootElement(doc.get(), element);
+        return element;
     }
 
-    void serialize(pugi::xml_node at, const ofAbstractParameter& parameter) {
+    void serialize(xmlNode* at, const ofAbstractParameter& parameter) {
         const std::string name = parameter.getEscapedName();
-        if (!ofXmlIsName(name)) {
-            ofLogError(kModule) << "serialize(): \"" << parameter.getName()
-                                << "\" makes no valid element name; not written";
-            return;
-        }
-        if (parameter.isGroup()) {
-            pugi::xml_node element = find(at, name);
-            if (!element) {
-                ofLogVerbose(kModule) << "creating group " << name;
-                element = appendElement(at, name);
-                if (!at) current = element;  // the new root
+        const bool group = parameter.isGroup();
+        xmlNode* element = group ? find(at, name) : at != nullptr ? firstChildElement(at, name) : nullptr;
+        if (element == nullptr) {
+            // An element found bears a valid name: only a new one needs the check.
+            if (!ofXmlIsName(name)) {
+                ofLogError(kModule) << "serialize(): \"" << parameter.getName()
+                                    << "\" makes no valid element name; not written";
+                return;
             }
+            ofLogVerbose(kModule) << (group ? "creating group " : "creating tag ") << name;
+            element = appendElement(at, name);
+            if (at == nullptr) current = element;  // the new root
+        }
+        if (group) {
             ofLogVerbose(kModule) << "group " << name;
             for (const auto& entry : parameter.castGroup()) serialize(element, *entry);
             ofLogVerbose(kModule) << "end group " << name;
         } else {
-            pugi::xml_node element = at ? firstChildElement(at, name) : pugi::xml_node();
-            if (!element) {
-                ofLogVerbose(kModule) << "creating tag " << name;
-                element = appendElement(at, name);
-                if (!at) current = element;
-            }
             const std::string value = parameter.toString();
             ofLogVerbose(kModule) << "setting tag " << name << ": " << value;
             setText(element, value);
         }
     }
 
-    void deserialize(pugi::xml_node at, ofAbstractParameter& parameter) {
+    void deserialize(xmlNode* at, ofAbstractParameter& parameter) {
         const std::string name = parameter.getEscapedName();
         if (parameter.isGroup()) {
-            if (!at) {
+            if (at == nullptr) {
                 ofLogWarning(kModule) << "setTo(): empty document";
                 return;
             }
-            const pugi::xml_node element = find(at, name);
-            if (!element) {
+            xmlNode* element = find(at, name);
+            if (element == nullptr) {
                 ofLogWarning(kModule) << "setCurrentElement(): passed invalid path \"" << name << "\"";
                 return;
             }
             for (const auto& entry : parameter.castGroup()) deserialize(element, *entry);
-        } else if (at) {
-            const pugi::xml_node element = firstChildElement(at, name);
-            if (element) parameter.fromString(textOf(element));
+        } else if (at != nullptr) {
+            const xmlNode* element = firstChildElement(at, name);
+            if (element != nullptr) parameter.fromString(textOf(element));
         }
     }
 };
@@ -124,12 +119,14 @@ bool ofXml::loadFromBuffer(const std::string& text) { return parse(text, std::st
 
 bool ofXml::parse(const std::string& text, const std::string& readError) {
     std::string error;
-    if (!ofXmlParse(ofXmlNormalizeLineEnds(text), impl->doc, error)) {
-        impl->current = pugi::xml_node();
+    ofXmlDocPtr doc = ofXmlParse(text, error);
+    if (!doc) {
+        clear();
         ofLogError(kModule) << "loadFromBuffer(): " << "DOM ERROR: " << (readError.empty() ? error : readError);
         return false;
     }
-    impl->current = impl->doc.document_element();
+    impl->doc = std::move(doc);
+    impl->current = xmlDocGetRootElement(impl->doc.get());
     return true;
 }
 
@@ -142,26 +139,26 @@ bool ofXml::save(const std::string& path) const {
     return true;
 }
 
-std::string ofXml::toString() const { return ofXmlWrite(impl->doc); }
+std::string ofXml::toString() const { return ofXmlWrite(*impl->doc); }
 
 void ofXml::clear() {
-    impl->doc.reset();
-    impl->current = pugi::xml_node();
+    impl->doc = emptyDocument();
+    impl->current = nullptr;
 }
 
-bool ofXml::empty() const { return !impl->doc.document_element(); }
+bool ofXml::empty() const { return xmlDocGetRootElement(impl->doc.get()) == nullptr; }
 
-std::string ofXml::getName() const { return impl->current ? impl->current.name() : ""; }
+std::string ofXml::getName() const { return impl->current != nullptr ? ofXmlNameOf(*impl->current) : ""; }
 
-bool ofXml::exists(const std::string& name) const { return bool(find(impl->current, name)); }
+bool ofXml::exists(const std::string& name) const { return find(impl->current, name) != nullptr; }
 
 bool ofXml::setTo(const std::string& name) {
-    if (!impl->current) {
+    if (impl->current == nullptr) {
         ofLogWarning(kModule) << "setTo(): empty document";
         return false;
     }
-    const pugi::xml_node element = find(impl->current, name);
-    if (!element) {
+    xmlNode* element = find(impl->current, name);
+    if (element == nullptr) {
         ofLogWarning(kModule) << "setCurrentElement(): passed invalid path \"" << name << "\"";
         return false;
     }
@@ -170,8 +167,8 @@ bool ofXml::setTo(const std::string& name) {
 }
 
 bool ofXml::setToParent() {
-    if (!impl->current || isRoot(impl->current)) return false;
-    impl->current = impl->current.parent();
+    if (impl->current == nullptr || isRoot(impl->current)) return false;
+    impl->current = impl->current->parent;
     return true;
 }
 
@@ -180,31 +177,31 @@ bool ofXml::addChild(const std::string& name) {
         ofLogError(kModule) << "addChild(): \"" << name << "\" is no valid element name";
         return false;
     }
-    if (!impl->current && !empty()) return false;
-    const pugi::xml_node element = impl->appendElement(impl->current, name);
-    if (!impl->current) impl->current = element;
+    if (impl->current == nullptr && !empty()) return false;
+    xmlNode* element = impl->appendElement(impl->current, name);
+    if (impl->current == nullptr) impl->current = element;
     return true;
 }
 
 std::string ofXml::getValue() const { return textOf(impl->current); }
 
 std::string ofXml::getValue(const std::string& name) const {
-    return impl->current ? textOf(firstChildElement(impl->current, name)) : std::string();
+    return impl->current != nullptr ? textOf(firstChildElement(impl->current, name)) : std::string();
 }
 
 bool ofXml::setValue(const std::string& name, const std::string& value) {
-    if (!impl->current) return false;
-    pugi::xml_node element = firstChildElement(impl->current, name);
-    if (!element) {
+    if (impl->current == nullptr) return false;
+    xmlNode* element = firstChildElement(impl->current, name);
+    if (element == nullptr) {
         if (!ofXmlIsName(name)) return false;
-        element = impl->current.append_child(name.c_str());
+        element = impl->appendElement(impl->current, name);
     }
     setText(element, value);
     return true;
 }
 
 void ofXml::serialize(const ofAbstractParameter& parameter) {
-    if (!impl->current && !empty()) impl->current = impl->doc.document_element();
+    if (impl->current == nullptr && !empty()) impl->current = xmlDocGetRootElement(impl->doc.get());
     impl->serialize(impl->current, parameter);
 }
 

@@ -364,25 +364,33 @@ TEST_F(SettingsFile, NoFileOrABrokenOneLeavesEveryValueAlone) {
     };
     const std::vector<Broken> broken = {
         {"missing", "", ""},  // not written at all: the error names the file
-        {"empty", "", "the text does not end with a tag"},
-        {"blank", " \r\n\t\r\n", "the text does not end with a tag"},
-        {"not XML", "Draw_Bars = 1\r\n", "the text does not end with a tag"},
-        {"truncated", kDefaultFile.substr(0, kDefaultFile.size() / 2), "the text does not end with a tag"},
+        {"empty", "", "line 1, column 1: Document is empty"},
+        {"blank", " \r\n\t\r\n", "line 3, column 1: Start tag expected, '<' not found"},
+        {"not XML", "Draw_Bars = 1\r\n", "line 1, column 1: Start tag expected, '<' not found"},
+        {"truncated", kDefaultFile.substr(0, kDefaultFile.size() / 2),
+          "line 23, column 18: Couldn't find end of Start Tag Mesh_Spacing_ line 23"},
         {"mismatched tags", replaceAll(kDefaultFile, "</Sound_Params>", "</Sound_Param>"),
-          "Start-end tags mismatch at byte 570"},
-        {"two roots", kDefaultFile + "<Parameters/>\r\n", "more than one root element"},
-        {"text after the root", kDefaultFile + "junk\r\n", "the text does not end with a tag"},
-        {"unknown entity", replaceAll(kDefaultFile, "<Type>Disc", "<Type>&disc;"), "undefined entity \"&disc;\""},
-        {"bare ampersand", replaceAll(kDefaultFile, "<Type>Disc", "<Type>D&c"), "\"&\" that starts no reference"},
-        {"double dash in a comment", "<!-- a -- b -->\r\n" + kDefaultFile, "\"--\" inside a comment"},
+          "line 19, column 17: Opening and ending tag mismatch: Sound_Params line 11 and Sound_Param"},
+        {"two roots", kDefaultFile + "<Parameters/>\r\n",
+          "line 46, column 1: Extra content at the end of the document"},
+        {"text after the root", kDefaultFile + "junk\r\n",
+          "line 46, column 1: Extra content at the end of the document"},
+        {"unknown entity", replaceAll(kDefaultFile, "<Type>Disc", "<Type>&disc;"),
+          "line 9, column 16: Entity 'disc' not defined"},
+        {"bare ampersand", replaceAll(kDefaultFile, "<Type>Disc", "<Type>D&c"),
+          "line 9, column 13: EntityRef: expecting ';'"},
+        {"double dash in a comment", "<!-- a -- b -->\r\n" + kDefaultFile,
+          "line 1, column 8: Double hyphen within comment: <!-- a"},
         {"control character", replaceAll(kDefaultFile, "<Type>Disc", "<Type>D\x01"),
-          "character XML does not allow at byte 205"},
-        {"invalid UTF-8", replaceAll(kDefaultFile, "<Type>Disc", "<Type>D\xC3("), "invalid UTF-8 at byte 205"},
+          "line 9, column 11: PCDATA invalid Char value 1"},
+        {"invalid UTF-8", replaceAll(kDefaultFile, "<Type>Disc", "<Type>D\xC3("),
+          "line 9, column 11: Input is not proper UTF-8, indicate encoding ! Bytes: 0xC3 0x28 0x3C 0x2F"},
         {"NUL byte", replaceAll(kDefaultFile, "<Type>Disc", std::string("<Type>D\0c", 9)),
-          "character XML does not allow at byte 205"},
-        {"attribute twice", replaceAll(kDefaultFile, "<group>", "<group a=\"1\" a=\"2\">"), "attribute given twice"},
+          "line 9, column 11: Char 0x0 out of allowed range"},
+        {"attribute twice", replaceAll(kDefaultFile, "<group>", "<group a=\"1\" a=\"2\">"),
+          "line 2, column 20: Attribute a redefined"},
         {"declaration not first", "\r\n<?xml version=\"1.0\"?>" + kDefaultFile,
-          "XML declaration out of place or not for a UTF-8 XML 1.x file"},
+          "line 2, column 6: XML declaration allowed only at the start of the document"},
     };
     for (const auto& b : broken) {
         SCOPED_TRACE(b.name);
@@ -405,7 +413,8 @@ TEST_F(SettingsFile, SavingOverABrokenFileWritesAFreshOne) {
     writeBytes(file, "<Parameters><group><Max_Volume>5</group>");
     LogCapture cap;
     ASSERT_TRUE(ofxGuiSaveToFile(params.panel, file));
-    EXPECT_EQ(cap.stderrText(), domError("Start-end tags mismatch at byte 34"));
+    EXPECT_EQ(cap.stderrText(),
+              domError("line 1, column 41: Opening and ending tag mismatch: Max_Volume line 1 and group"));
     EXPECT_EQ(readBytes(file), kDefaultFile);
     EXPECT_TRUE(xmllintAccepts(file));
 }

@@ -3,13 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "file_bytes.h"
 #include "log_capture.h"
+#include "ofParameter.h"
 #include "ofXml.h"
-#include "ofXmlFormat.h"
+#include "standard_streams_capture.h"
 #include "temp_folder.h"
 #include "xmllint.h"
 
@@ -89,22 +91,82 @@ TEST(SettingsXml, ReadsExactlyWhatTheReferenceParserReads) {
     }
 }
 
-TEST(SettingsXml, IsStricterThanTheReferenceWhereItMustBe) {
-    // Refused although xmllint lets them through: entities of an internal DTD subset cannot be kept,
-    // nesting beyond ofXmlMaxDepth levels is refused (xmllint stops a little deeper), and a document
-    // type needs its blank before the name.
-    std::string deep;
-    for (int i = 0; i < ofXmlMaxDepth + 1; ++i) deep += "<a>";
-    for (int i = 0; i < ofXmlMaxDepth + 1; ++i) deep += "</a>";
-    std::string fine;
-    for (int i = 0; i < ofXmlMaxDepth; ++i) fine += "<a>";
-    for (int i = 0; i < ofXmlMaxDepth; ++i) fine += "</a>";
-    LogCapture cap;
+TEST(SettingsXml, RefusesWhatASaveCouldNotKeep) {
+    // Well-formed for xmllint, but the document type that declares (or would declare) an entity is
+    // not written back, so a save would lose the reference or write a broken file; and xmllint stops
+    // at a NUL byte, so a save would drop what follows it.
+    const struct {
+        std::string text;
+        const char* why;
+    } cases[] = {
+        {"<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>", "Entity 'e'"},
+        {"<!DOCTYPE a [<!ENTITY e \"x\">]><a b=\"&e;\"/>", "Entity 'e'"},
+        {"<!DOCTYPE a SYSTEM \"a.dtd\"><a>&e;</a>", "Entity 'e'"},
+        {"<!DOCTYPE a SYSTEM \"a.dtd\"><a b=\"&e;\"/>", "Entity 'e'"},
+        {"<!DOCTYPE a [<!ENTITY e SYSTEM \"/etc/hostname\">]><a>&e;</a>", "Entity 'e'"},
+        {"<!DOCTYPE a [<!ENTITY e \"x\">]><a xmlns:p=\"u&e;\"/>", "Entity 'e'"},
+        {std::string("<a/>\n\0<b/>", 10), "line 2, column 1: Char 0x0"},
+    };
+    TempFolder temp;
+    for (const auto& c : cases) {
+        writeBytes(temp.path("case.xml"), c.text);
+        EXPECT_TRUE(xmllintAccepts(temp.path("case.xml"))) << c.text;
+        ofXml xml;
+        LogCapture cap;
+        EXPECT_FALSE(xml.loadFromBuffer(c.text)) << c.text;
+        EXPECT_EQ(cap.stderrText().rfind("[error  ] ofXml: loadFromBuffer(): DOM ERROR: ", 0), 0u) << cap.stderrText();
+        EXPECT_NE(cap.stderrText().find(c.why), std::string::npos) << cap.stderrText();
+        EXPECT_TRUE(xml.empty());
+    }
+    // A declaration that nothing refers to does no harm.
     ofXml xml;
-    EXPECT_FALSE(xml.loadFromBuffer("<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>"));
-    EXPECT_FALSE(xml.loadFromBuffer("<!DOCTYPEa><a/>"));
-    EXPECT_FALSE(xml.loadFromBuffer(deep));
-    EXPECT_TRUE(xml.loadFromBuffer(fine));
+    EXPECT_TRUE(xml.loadFromBuffer("<!DOCTYPE a [<!ENTITY e \"x\">]><a/>"));
+    EXPECT_EQ(xml.toString(), "<a/>\r\n");
+}
+
+TEST(SettingsXml, HostileDocumentsAreRefusedQuietly) {
+    std::string bomb = "<!DOCTYPE a [<!ENTITY e0 \"lollollollollollollollollollol\">";
+    for (int i = 1; i < 10; ++i) {
+        bomb += "<!ENTITY e" + std::to_string(i) + " \"";
+        for (int k = 0; k < 10; ++k) bomb += "&e" + std::to_string(i - 1) + ";";
+        bomb += "\">";
+    }
+    bomb += "]><a>&e9;</a>";
+    std::string deep;
+    for (int i = 0; i < 100000; ++i) deep += "<a>";
+    for (int i = 0; i < 100000; ++i) deep += "</a>";
+    std::string nested;  // as deep as libxml2 reads by default
+    for (int i = 0; i < 256; ++i) nested += "<a>";
+    for (int i = 0; i < 256; ++i) nested += "</a>";
+
+    // libxml2 reports each problem through its own error channels; nothing of it reaches the
+    // process's standard error but the one log line.
+    std::vector<bool> read;
+    std::string logged, written;
+    StandardStreamsCapture streams;
+    {
+        LogCapture cap;
+        ofXml xml;
+        for (const std::string& text : {bomb, deep, std::string("<a>\xC3(</a>"),
+                                        std::string("<?xml version='1.0' encoding='no-such-encoding'?><a/>"), nested}) {
+            read.push_back(xml.loadFromBuffer(text));
+        }
+        written = xml.toString();
+        logged = cap.stderrText();
+    }
+    EXPECT_EQ(streams.stderrText(), "");
+    EXPECT_EQ(read, std::vector<bool>({false, false, false, false, true}));
+    std::string layout;  // one tag a line, each indented by its depth
+    for (int i = 0; i < 255; ++i) layout += std::string(i, '\t') + "<a>\r\n";
+    layout += std::string(255, '\t') + "<a/>\r\n";
+    for (int i = 254; i >= 0; --i) layout += std::string(i, '\t') + "</a>\r\n";
+    EXPECT_EQ(written, layout);
+    std::istringstream lines(logged);
+    int count = 0;
+    for (std::string line; std::getline(lines, line); ++count) {
+        EXPECT_EQ(line.rfind("[error  ] ofXml: loadFromBuffer(): DOM ERROR: line ", 0), 0u) << line;
+    }
+    EXPECT_EQ(count, 4) << logged;
 }
 
 TEST(SettingsXml, WritesBackWhatItReadAndStaysStable) {
@@ -121,6 +183,11 @@ TEST(SettingsXml, WritesBackWhatItReadAndStaysStable) {
         // References come back as entities where needed, attributes keep their white space.
         {"<a t='&#9;&#10;&#13;x'>&#65;&#13;&apos;\xE2\x82\xAC</a>",
          "<a t=\"&#9;&#10;&#13;x\">A&#13;&apos;\xE2\x82\xAC</a>\r\n"},
+        // Namespace declarations come first; prefixes stay.
+        {"<a x='1' xmlns:p='u' p:y='2'><p:b/></a>", "<a xmlns:p=\"u\" x=\"1\" p:y=\"2\">\r\n\t<p:b/>\r\n</a>\r\n"},
+        {"<a xmlns:p='x&amp;y&#38;z&lt;'/>", "<a xmlns:p=\"x&amp;y&amp;z&lt;\"/>\r\n"},
+        // A file in another encoding is written in UTF-8, without the declaration that named it.
+        {"<?xml version='1.0' encoding='ISO-8859-1'?><a>\xE9</a>", "<a>\xC3\xA9</a>\r\n"},
         // Comments, processing instructions and CDATA keep their text.
         {"<a><!-- one\ntwo --><?go now?><![CDATA[x\n<y>]]></a>",
          "<a>\r\n\t<!-- one\r\ntwo -->\r\n\t<?go now?><![CDATA[x\r\n<y>]]></a>\r\n"},
@@ -158,9 +225,17 @@ TEST(SettingsXml, ValuesTheProgramSetsAreWrittenWellFormed) {
     LogCapture cap;
     EXPECT_FALSE(xml.addChild("1bad"));
     EXPECT_FALSE(xml.addChild(""));
+    EXPECT_FALSE(xml.setValue("a b", "1"));
+    ofParameterGroup group("Parameters");
+    ofParameter<int> good("Good", 1), bad("1st", 2);
+    group.add(bad, good);
+    ofXml fresh;
+    fresh.serialize(group);
     EXPECT_EQ(cap.stderrText(),
               "[error  ] ofXml: addChild(): \"1bad\" is no valid element name\n"
-              "[error  ] ofXml: addChild(): \"\" is no valid element name\n");
+              "[error  ] ofXml: addChild(): \"\" is no valid element name\n"
+              "[error  ] ofXml: serialize(): \"1st\" makes no valid element name; not written\n");
+    EXPECT_EQ(fresh.toString(), "<Parameters>\r\n\t<Good>1</Good>\r\n</Parameters>\r\n");
 }
 
 TEST(SettingsXml, CurrentElementOperations) {
