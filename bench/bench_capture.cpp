@@ -21,7 +21,7 @@
 namespace {
 
 void withoutAudioDevices() {
-    bench::hideAudioDevices();
+    hideAudioDevices();
     ofSetLogLevel(OF_LOG_SILENT);
 }
 
@@ -30,7 +30,7 @@ void BM_AudioThreadBlock(benchmark::State& state) {
     ofxEasyFft fft;
     fft.setup(16384, OF_FFT_WINDOW_HAMMING, OF_FFT_FFTW, 256, 48000);
     fft.setUseNormalization(state.range(0) != 0);
-    std::vector<float> block = bench::noise(256, 0.5f);
+    std::vector<float> block = whiteNoise(256, 0.5f, 12345);
     unsigned long long tick = 0;
     for (auto _ : state) {
         fft.audioIn(block.data(), 256, 1, 0, tick++);
@@ -42,7 +42,7 @@ BENCHMARK(BM_AudioThreadBlock)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // Feeds a window of noise so the FFT works on realistic data.
 void fill(ofxEasyFft& fft) {
-    std::vector<float> samples = bench::noise(16384, 0.5f);
+    std::vector<float> samples = whiteNoise(16384, 0.5f, 12345);
     fft.audioIn(samples.data(), 16384, 1, 0, 0);
 }
 
@@ -76,7 +76,7 @@ BENCHMARK(BM_BandAnalyzerUpdate)->Arg(32)->Arg(96)->Unit(benchmark::kMicrosecond
 // The band computation alone, over a noise spectrum, with its histories kept (up to 200 values, as the
 // update keeps them by default).
 void BM_BandComputation(benchmark::State& state) {
-    std::vector<float> bins = bench::noise(8193, 0.5f);
+    std::vector<float> bins = whiteNoise(8193, 0.5f, 12345);
     for (float& b : bins) b = b * b * 1e-3f;
     const int bands = int(state.range(0));
     auto fresh = [] {

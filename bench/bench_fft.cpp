@@ -35,7 +35,7 @@ void printRatio(const bench::RecordingReporter& r, const char* label, const std:
 int main(int argc, char** argv) {
     if (!bench::initializeRepeated(argc, argv, 7)) return 1;
 
-    const std::vector<float> block = bench::noise(kSize, 1.0f);
+    const std::vector<float> block = whiteNoise(kSize, 1.0f, 12345);
 
     std::unique_ptr<ofxFft> fftw(ofxFft::create(kSize, OF_FFT_WINDOW_HAMMING, OF_FFT_FFTW));
     std::unique_ptr<ofxFft> kiss(ofxFft::create(kSize, OF_FFT_WINDOW_HAMMING, OF_FFT_BASIC));

@@ -68,7 +68,7 @@ void print(const char* what, std::vector<double> blocks) {
 }  // namespace
 
 int main() {
-    bench::hideAudioDevices();
+    hideAudioDevices();
     ofSetupOpenGL(1280, 800, OF_WINDOW);
     auto app = std::make_shared<MeasuredApp>();
     ofRunApp(app);

@@ -5,8 +5,6 @@
 // with before them (goal: back where it was), and whether the file is, byte for byte, the text C's own
 // formatting gives for the mesh.
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,10 +21,9 @@
 #include "bench_support.h"
 #include "ofFileUtils.h"
 #include "ofLog.h"
+#include "process.h"
 #include "printf_float_text.h"
 #include "soundmesh_probe.h"
-
-extern char** environ;
 
 namespace {
 
@@ -41,7 +38,7 @@ std::unique_ptr<SoundMesh> fullMesh() {
     auto sm = std::make_unique<SoundMesh>();
     sm->setup();
     sm->sampleFrameSkip = 1;
-    std::vector<float> block = bench::noise(kFftSize, 0.5f);
+    std::vector<float> block = whiteNoise(kFftSize, 0.5f, 12345);
     BandAnalyzerProbe::easyFft(inside(*sm).bandAnalyzer).audioIn(block.data(), kFftSize, 1, 0, 0);
     sm->update();
     sm->reset();
@@ -59,13 +56,9 @@ long residentBytes() {
 }
 
 bool runDd(const std::string& from, const std::string& to) {
-    const std::string in = "if=" + from, out = "of=" + to;
-    const char* argv[] = {"dd", in.c_str(), out.c_str(), "bs=1M", "conv=fsync", "status=none", nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "dd", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return false;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    ProcessOptions inherit;
+    inherit.output = ProcessOptions::Output::Inherit;
+    return runProcess({"dd", "if=" + from, "of=" + to, "bs=1M", "conv=fsync", "status=none"}, inherit).exitCode == 0;
 }
 
 // The file's text built another way: every number through C's printf (floats as %g with the exponent
@@ -106,7 +99,7 @@ Spread spreadOf(std::vector<double> v) {
 }  // namespace
 
 int main() {
-    bench::hideAudioDevices();
+    hideAudioDevices();
     ofSetLogLevel(OF_LOG_WARNING);
     const auto sm = fullMesh();
     const ofMesh& mesh = inside(*sm).mesh;

@@ -29,7 +29,7 @@ std::unique_ptr<SoundMesh> makeMesh(int bands) {
     sm->setup();
     sm->sampleFrameSkip = 1;
     sm->numFftBins = bands;
-    std::vector<float> block = bench::noise(kFftSize, 0.5f);
+    std::vector<float> block = whiteNoise(kFftSize, 0.5f, 12345);
     BandAnalyzerProbe::easyFft(inside(*sm).bandAnalyzer).audioIn(block.data(), kFftSize, 1, 0, 0);
     sm->update();  // hands the band count over
     sm->update();  // resets for it and grows the first slice
@@ -68,7 +68,7 @@ void printFullMeshMemory() {
 int main(int argc, char** argv) {
     if (!bench::initializeRepeated(argc, argv, 5)) return 1;
 
-    bench::hideAudioDevices();
+    hideAudioDevices();
     ofSetLogLevel(OF_LOG_FATAL_ERROR);  // the missing sound device
     ofTimeControl::setFrameNum(0);
 

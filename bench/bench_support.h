@@ -1,35 +1,19 @@
 #pragma once
-// What the benchmark programs share: deterministic noise, a machine without sound devices, repeated
-// interleaved runs, and a reporter that keeps each benchmark's time for the figures printed at the end.
+// What the benchmark programs share besides the test support library (noise, hidden sound devices):
+// repeated interleaved runs, and a reporter that keeps each benchmark's time for the figures printed at
+// the end.
 
 #include <benchmark/benchmark.h>
 
-#include <cstddef>
-#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "audio_devices.h"
+#include "noise.h"
+
 namespace bench {
-
-// Uniform white noise in -peak .. peak, the same values on every run.
-inline std::vector<float> noise(std::size_t count, float peak) {
-    std::vector<float> values(count);
-    unsigned state = 12345;
-    for (float& v : values) {
-        state = state * 1664525u + 1013904223u;
-        v = peak * (float(state >> 8) / float(1u << 23) - 1.0f);
-    }
-    return values;
-}
-
-// Points every audio system at nothing, so no sound device opens and only the blocks fed by hand arrive.
-inline void hideAudioDevices() {
-    setenv("PULSE_SERVER", "unix:/nonexistent/vellomar-no-server", 1);
-    setenv("JACK_DEFAULT_SERVER", "vellomar-no-server", 1);
-    setenv("ALSA_CONFIG_PATH", "/dev/null", 1);
-}
 
 // benchmark::Initialize with `repetitions` interleaved repetitions reported as aggregates, so that drift
 // on a busy machine touches both sides of a ratio alike; flags given on the command line come later and

@@ -14,7 +14,7 @@
 
 #include "ofLog.h"
 #include "ofXml.h"
-#include "sound_mesh_parameters.h"
+#include "soundmesh_parameters.h"
 
 namespace {
 void ignoreLibxmlError(void*, const char*, ...) {}

@@ -3,8 +3,6 @@
 #include "gui_session.h"
 
 #include <GLFW/glfw3.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -13,24 +11,11 @@
 #include "ofAppWindow_glfw.h"
 #include "ofTime.h"
 
-extern char** environ;
-
 namespace {
 
 double now() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-// Starts xdotool in the background; -1 when it cannot be started.
-int spawnXdotool(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    static char name[] = "xdotool";
-    argv.push_back(name);
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    return posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
 }
 
 }  // namespace
@@ -79,16 +64,18 @@ void GuiSession::update() {
                     args[i + 2] = std::to_string(std::atoi(args[i + 2].c_str()) + wy);
                 }
             }
-            child = spawnXdotool(args);
-            if (child < 0) return fail(step.what + ": couldn't start xdotool");
+            args.insert(args.begin(), "xdotool");
+            ProcessOptions inherit;
+            inherit.output = ProcessOptions::Output::Inherit;
+            child = std::make_unique<Process>(args, inherit);
+            if (!child->started()) return fail(step.what + ": couldn't start xdotool");
         }
     }
-    if (child >= 0) {
-        int status = 0;
-        const pid_t done = waitpid(child, &status, WNOHANG);
-        if (done == child) {
-            child = -1;
-            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return fail(step.what + ": xdotool failed");
+    if (child) {
+        if (!child->running()) {
+            const int exitCode = child->wait(0);
+            child.reset();
+            if (exitCode != 0) return fail(step.what + ": xdotool failed");
         } else if (now() > deadline) {
             return fail(step.what + ": xdotool did not finish");
         } else {
@@ -124,7 +111,7 @@ std::string GuiSession::run(int width, int height, double stepTimeoutSeconds) {
     // The caller keeps its own reference: the app outlives the run, so its results can be read.
     std::shared_ptr<ofBaseApp> self(this, [](ofBaseApp*) {});
     ofRunApp(self);
-    if (child >= 0) waitpid(child, nullptr, 0);
+    if (child) child->wait(30);
     if (!finished) return "the window closed before the steps were done";
     return failure;
 }

@@ -11,10 +11,12 @@
 //   EXPECT_EQ(s.run(), "");
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "gl_test_support.h"
+#include "process.h"
+#include "scripted_window.h"
 
 class GuiSession : public ScriptedApp {
 public:
@@ -58,7 +60,7 @@ private:
     std::vector<Step> steps;
     std::size_t current = 0;
     bool started = false;
-    int child = -1;
+    std::unique_ptr<Process> child;  // the step's xdotool while it runs
     double deadline = 0;
     double timeout = 30;
     std::string failure;

@@ -1,0 +1,128 @@
+#pragma once
+// For the tests that run against the private PulseAudio server of scripts/with-pulse.sh: a tone player, an
+// input that counts blocks, and control of the server itself for the tests that stop, freeze or restart it.
+
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ofBaseSoundInput.h"
+#include "poll_until.h"
+#include "process.h"
+
+namespace audiotest {
+
+using Clock = std::chrono::steady_clock;
+
+using ::pollUntil;
+
+// How many of this process's threads carry the name.
+inline int threadsNamed(const std::string& name) {
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string line;
+        if (std::getline(comm, line) && line == name) count++;
+    }
+    return count;
+}
+
+// Counts the blocks a sound stream delivers to it.
+struct CountingInput : ofBaseSoundInput {
+    std::atomic<long> blocks{0};
+    void audioReceived(float*, int, int) override { blocks++; }
+};
+
+// Plays a sine into a sink of the server through pacat for as long as it lives.
+class SinePlayer {
+public:
+    SinePlayer(double frequency, double amplitude, const std::string& sink = "vsink")
+        : pacat({"pacat", "--playback", "--raw", "--format=float32le", "--rate=48000", "--channels=1",
+                 "--latency-msec=30", "--device=" + sink},
+                pipedAndQuiet()) {
+        if (!pacat.started()) return;
+        writer = std::thread([this, frequency, amplitude] {
+            const double step = 2 * std::acos(-1.0) * frequency / 48000;
+            std::vector<float> chunk(480);
+            double phase = 0;
+            while (!stopping) {
+                for (float& sample : chunk) {
+                    sample = float(amplitude * std::sin(phase));
+                    phase = std::fmod(phase + step, 2 * std::acos(-1.0));
+                }
+                // pacat ends with the server in the tests that stop it.
+                if (!pacat.write(chunk.data(), chunk.size() * sizeof(float))) break;
+            }
+        });
+    }
+    ~SinePlayer() {
+        stopping = true;
+        if (writer.joinable()) writer.join();
+    }
+    SinePlayer(const SinePlayer&) = delete;
+    SinePlayer& operator=(const SinePlayer&) = delete;
+    bool started() const { return pacat.started(); }
+
+private:
+    static ProcessOptions pipedAndQuiet() {
+        ProcessOptions options;
+        options.pipeInput = true;
+        options.output = ProcessOptions::Output::Discard;
+        return options;
+    }
+
+    Process pacat;
+    std::atomic<bool> stopping{false};
+    std::thread writer;
+};
+
+// The server's process id, 0 when not run under scripts/with-pulse.sh.
+inline pid_t serverPid() {
+    const char* pid = std::getenv("VELLOMAR_PULSE_PID");
+    return pid ? pid_t(std::atoi(pid)) : 0;
+}
+
+inline bool serverAnswers() {
+    ProcessOptions quiet;
+    quiet.output = ProcessOptions::Output::Discard;
+    return runProcess({"pactl", "info"}, quiet).exitCode == 0;
+}
+
+// Lets a server stopped with SIGSTOP go on when it goes out of scope, also when the test fails midway.
+struct ThawOnExit {
+    pid_t pid;
+    ~ThawOnExit() { kill(pid, SIGCONT); }
+};
+
+// The server started again (same configuration, same socket) after the test killed the first one; stopped
+// again when this goes out of scope.
+class RestartedServer {
+public:
+    RestartedServer() {
+        if (const char* command = std::getenv("VELLOMAR_PULSE_COMMAND")) {
+            ProcessOptions inherit;
+            inherit.output = ProcessOptions::Output::Inherit;
+            server = std::make_unique<Process>(std::vector<std::string>{"/bin/sh", "-c", std::string("exec ") + command},
+                                               inherit);
+        }
+    }
+
+    // True once the new server answers.
+    bool answering() const { return server && server->started() && pollUntil([] { return serverAnswers(); }); }
+
+private:
+    std::unique_ptr<Process> server;
+};
+
+}  // namespace audiotest
