@@ -107,24 +107,27 @@ std::string sourceDescription(PulseConnection& connection, const std::string& na
 
 }  // namespace
 
-ofPulseServerState ofPulseServerStateNow(std::chrono::milliseconds timeLimit) {
+ofPulseServerState ofPulseServerStateNow(std::chrono::milliseconds timeLimit, std::uint32_t* instance) {
     PulseConnection connection(Clock::now() + timeLimit);
     if (connection.unanswered()) return ofPulseServerState::notAnswering;
     if (!connection.ready()) return ofPulseServerState::absent;
 
     struct Lookup {
         bool hasDefaults = false;
+        std::uint32_t cookie = 0;
         bool done = false;
     } lookup;
     auto onInfo = [](pa_context*, const pa_server_info* info, void* user) {
         auto* found = static_cast<Lookup*>(user);
         found->hasDefaults = info != nullptr && info->default_sink_name != nullptr &&
                              info->default_source_name != nullptr;
+        if (info != nullptr) found->cookie = info->cookie;
         found->done = true;
     };
     if (!awaitReply(connection, pa_context_get_server_info(connection.get(), onInfo, &lookup), lookup.done)) {
         return ofPulseServerState::notAnswering;
     }
+    if (instance != nullptr) *instance = lookup.cookie;
     return lookup.hasDefaults ? ofPulseServerState::ready : ofPulseServerState::withoutDevices;
 }
 

@@ -3,6 +3,7 @@
 // goes near it. Every question gives up at its time limit, so a server that does not answer costs no more.
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 // Whether RtAudio's PulseAudio back end may be used now.
@@ -14,7 +15,9 @@ enum class ofPulseServerState {
     ready,           // answers and names both
 };
 
-ofPulseServerState ofPulseServerStateNow(std::chrono::milliseconds timeLimit);
+// `instance`, when given, receives the answering server's random per-run cookie: a server started anew on
+// the same socket has another one.
+ofPulseServerState ofPulseServerStateNow(std::chrono::milliseconds timeLimit, std::uint32_t* instance = nullptr);
 
 // Which source the server gives a recording stream that names no device: the description (what RtAudio
 // lists as the device's name) of that source; empty when no server answers within `timeLimit` or it cannot

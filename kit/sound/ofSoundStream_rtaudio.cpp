@@ -10,6 +10,7 @@
 #include <exception>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@ struct AudioSystem {
     std::unique_ptr<RtAudio> audio;
     std::string failure = "no audio input device found (no sound server or card)";
     bool decisive = false;  // no other audio system is to be tried
+    std::optional<std::uint32_t> pulseServer;  // the PulseAudio server instance it talks to
 };
 
 // RtAudio on `api`, made quietly; none when the API is unusable here or has no device (for a sound
@@ -46,7 +48,8 @@ AudioSystem openAudioSystem(RtAudio::Api api) {
     quietenAudioLibraries();
     AudioSystem system;
     if (api == RtAudio::LINUX_PULSE) {
-        switch (ofPulseServerStateNow(ofRtAudioSoundStream::answerTimeLimit)) {
+        std::uint32_t instance = 0;
+        switch (ofPulseServerStateNow(ofRtAudioSoundStream::answerTimeLimit, &instance)) {
             case ofPulseServerState::absent:
                 return system;
             case ofPulseServerState::notAnswering:
@@ -58,6 +61,7 @@ AudioSystem openAudioSystem(RtAudio::Api api) {
                 system.decisive = true;
                 return system;
             case ofPulseServerState::ready:
+                system.pulseServer = instance;
                 break;
         }
     }
@@ -147,6 +151,7 @@ struct ofRtAudioSession {
     std::string deviceName;
     int deviceId = 0;
     int inputChannels = 0;
+    std::optional<std::uint32_t> pulseServer;  // the PulseAudio server instance the stream was opened on
 
     std::atomic<bool> attached{true};     // the audio thread may reach `state`
     std::atomic<bool> delivering{false};  // blocks may reach the input
@@ -229,7 +234,8 @@ void ofRtAudioSession::deliver(float* samples, unsigned int nFrames) {
 }
 
 // RtAudio keeps calling back after a read error (the server is gone), so the first error stops delivery
-// and wakes the watcher; the rest are ignored.
+// and wakes the watcher; the rest are ignored. The watcher reports a gone server this way too, when the
+// audio thread cannot.
 void ofRtAudioSession::fail(const char* reason) {
     if (failureClaimed.exchange(true)) return;
     std::strncpy(failureText, reason, sizeof(failureText) - 1);
@@ -303,6 +309,7 @@ OpenAttempt openSession(ofRtAudioStreamState& state, const StreamSettings& setti
     std::unique_ptr<RtAudio> rtAudio = std::move(system.audio);
     auto session = std::make_shared<ofRtAudioSession>(&state);
     session->inputChannels = settings.nInputChannels;
+    session->pulseServer = system.pulseServer;
     std::string problem;
     try {
         // RtAudio would open PulseAudio's default source by name; the server's answer for this client
@@ -380,6 +387,27 @@ constexpr unsigned long long kSteadyBlocks = 16;
 
 // How often the worker looks at the open stream's block count.
 constexpr std::chrono::milliseconds kStallCheckInterval{100};
+
+// While the stream is stalled, how often the worker asks whether its sound server is still the one it was
+// opened on, and how long it waits for the answer (a frozen server does not answer: it is waited for).
+constexpr std::chrono::milliseconds kServerLookInterval{500};
+constexpr std::chrono::milliseconds kServerLookTimeLimit{250};
+
+// Why a stalled stream's PulseAudio server counts as gone, or null while it is there (or cannot tell).
+const char* pulseServerGone(const ofRtAudioSession& session) {
+    if (!session.pulseServer) return nullptr;
+    std::uint32_t instance = 0;
+    switch (ofPulseServerStateNow(kServerLookTimeLimit, &instance)) {
+        case ofPulseServerState::absent:
+            return "the sound server is gone";
+        case ofPulseServerState::notAnswering:
+            return nullptr;
+        case ofPulseServerState::withoutDevices:
+        case ofPulseServerState::ready:
+            return instance == *session.pulseServer ? nullptr : "the sound server was restarted";
+    }
+    return nullptr;
+}
 
 // The stream's worker thread: from the first listing or set-up until close, does every call into the
 // audio system, one job at a time: lists the devices when asked; once set up, opens the default input and
@@ -516,7 +544,10 @@ private:
     }
 
     // A server that stops answering leaves the stream open and silent, with no error: no new block for
-    // stallLimit counts as a lost input until blocks flow again.
+    // stallLimit counts as a lost input until blocks flow again. A server that dies can leave it so too:
+    // libpulse may deadlock its reading thread against its own connection thread as it tears the dead
+    // connection down, and no error ever comes. So a stalled stream whose server is gone, or was replaced
+    // by a new one, is lost.
     void watchForStall(Lock& lock) {
         const std::shared_ptr<ofRtAudioSession> session = state->session;
         const unsigned long long blocks = session->blocks.load(std::memory_order_relaxed);
@@ -528,6 +559,7 @@ private:
         if (!stalled && blocks >= kSteadyBlocks && now - lastBlockSeen >= stallLimit) {
             stalled = true;
             blocksAtStall = blocks;
+            nextServerLook = now;
             lock.unlock();
             ofLogWarning(kModule) << "audio input stalled: no sound from \"" << session->deviceName << "\" for "
                                   << std::chrono::duration_cast<std::chrono::milliseconds>(stallLimit).count()
@@ -540,6 +572,11 @@ private:
             ofLogNotice(kModule) << "audio input back: capturing from \"" << session->deviceName << "\"";
             lock.lock();
             if (state->session == session && !state->quit) state->running.store(true);
+        } else if (stalled && now >= nextServerLook) {
+            nextServerLook = now + kServerLookInterval;
+            lock.unlock();
+            if (const char* gone = pulseServerGone(*session)) session->fail(gone);
+            lock.lock();
         }
     }
 
@@ -553,6 +590,7 @@ private:
     unsigned long long blocksAtStall = 0;
     Clock::time_point lastBlockSeen{};
     Clock::duration stallLimit{};
+    Clock::time_point nextServerLook{};
     bool stalled = false;
 };
 

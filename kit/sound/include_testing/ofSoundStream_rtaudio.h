@@ -19,7 +19,9 @@
 //
 // A sound server that stops answering while the stream runs leaves RtAudio's audio thread blocked in its
 // read, with no error. When no block has come for stallTimeLimit the stream says so in one line and counts
-// as not running until blocks flow again. RtAudio's stop is blocked behind that read too, so closing waits
+// as not running until blocks flow again; while it is stalled the worker asks the server now and then,
+// and a server that is gone or was started anew counts as a lost input (its dying can leave the read
+// blocked for good instead of failing). RtAudio's stop is blocked behind that read too, so closing waits
 // at most closeTimeLimit for RtAudio; past that it logs one line and returns, leaving the stuck stream to a
 // helper thread that keeps alive everything RtAudio's threads may still touch (see the .cpp).
 //
