@@ -105,6 +105,17 @@ struct ThawOnExit {
     ~ThawOnExit() { kill(pid, SIGCONT); }
 };
 
+// The notice a stream logs when it starts capturing from the virtual sink's monitor.
+inline const std::string kCapturingFromTheVirtualSink =
+    "[notice ] ofSoundStream: capturing from \"Monitor of VirtualSink\": 1 channel(s), 48000 Hz, 256 frames per buffer\n";
+
+// True once the stream runs and has delivered a steady flow of blocks to the input, within 15 s: a server
+// that has just appeared, or a sink just loaded, takes a moment before blocks flow.
+template <class Stream>
+bool capturesSteadily(const Stream& stream, const CountingInput& input) {
+    return pollUntil([&] { return stream.isRunning() && input.blocks >= 20; }, std::chrono::seconds(15));
+}
+
 // The server started again (same configuration, same socket) after the test killed the first one; stopped
 // again when this goes out of scope.
 class RestartedServer {

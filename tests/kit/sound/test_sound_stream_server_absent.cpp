@@ -39,12 +39,8 @@ TEST(AudioServerAbsentAtStart, SetUpLogsOneLineAndCaptureStartsWhenAServerAppear
 
     secondServer.emplace();
     ASSERT_TRUE(secondServer->answering());
-    EXPECT_TRUE(pollUntil([&] { return stream.isRunning() && input.blocks >= 20; }, std::chrono::seconds(15)))
-        << log.all();
-    EXPECT_NE(log.stdoutText().find("[notice ] ofSoundStream: capturing from \"Monitor of VirtualSink\": 1 channel(s), "
-                                    "48000 Hz, 256 frames per buffer\n"),
-              std::string::npos)
-        << log.stdoutText();
+    EXPECT_TRUE(capturesSteadily(stream, input)) << log.all();
+    EXPECT_NE(log.stdoutText().find(kCapturingFromTheVirtualSink), std::string::npos) << log.stdoutText();
     stream.close();
     EXPECT_EQ(log.stderrText(), errors) << "the tries in between are quiet";
 }

@@ -110,7 +110,7 @@ TEST(AudioServerFreeze, AtStartListingAndSetUpReturnWithinTheTimeLimitAndCapture
     EXPECT_EQ(input.blocks.load(), 0);
 
     ASSERT_EQ(kill(server, SIGCONT), 0);
-    EXPECT_TRUE(pollUntil([&] { return stream.isRunning() && input.blocks >= 20; }, std::chrono::seconds(15)));
+    EXPECT_TRUE(capturesSteadily(stream, input));
     const std::string notices = log.stdoutText();
     const size_t listed = notices.find("[notice ] ofSoundStream: Pulse device 0: \"Monitor of VirtualSink\"");
     const size_t capturing = notices.find("[notice ] ofSoundStream: capturing from \"Monitor of VirtualSink\"");

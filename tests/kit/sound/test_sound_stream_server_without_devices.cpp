@@ -61,12 +61,8 @@ TEST(AudioServerWithoutDevices, NothingCrashesAndCaptureStartsWhenTheServerHasAD
     EXPECT_EQ(log.stderrText(), firstError);
 
     ASSERT_TRUE(addTheSink());
-    EXPECT_TRUE(pollUntil([&] { return stream.isRunning() && input.blocks >= 20; }, std::chrono::seconds(15)))
-        << log.all();
-    EXPECT_NE(log.stdoutText().find("[notice ] ofSoundStream: capturing from \"Monitor of VirtualSink\": 1 channel(s), "
-                                    "48000 Hz, 256 frames per buffer"),
-              std::string::npos)
-        << log.stdoutText();
+    EXPECT_TRUE(capturesSteadily(stream, input)) << log.all();
+    EXPECT_NE(log.stdoutText().find(kCapturingFromTheVirtualSink), std::string::npos) << log.stdoutText();
 
     // Lost while it runs: the tries to open it again meet the server without devices.
     ASSERT_TRUE(removeTheSink());
