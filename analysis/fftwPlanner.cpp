@@ -29,11 +29,6 @@ FftwPlanBuffers allocatePlanBuffers(int n) {
 
 }  // namespace
 
-std::unique_lock<std::mutex> fftwPlannerLock() {
-    static std::mutex planner;
-    return std::unique_lock<std::mutex>(planner);
-}
-
 FftwPlanBuffers fftwMakeQuickPlan(int n, fftwf_r2r_kind kind, bool& measured) {
     FftwPlanBuffers p = allocatePlanBuffers(n);
     auto lock = fftwPlannerLock();

@@ -1,7 +1,6 @@
 #pragma once
-// FFTW's planner, its wisdom and its clean-up are not thread-safe; only fftwf_execute is. Every such call in
-// the program holds fftwPlannerLock, so that a plan can be measured on a thread of its own while the
-// main thread transforms with a plan made at once.
+// Plans made at once, and measured plans made on a thread of their own while the main thread transforms
+// with the first; every planner call holds fftwPlannerLock.
 
 #include <fftw3.h>
 
@@ -10,8 +9,7 @@
 #include <string>
 #include <thread>
 
-// Held around every FFTW call other than fftwf_execute, fftwf_malloc and fftwf_free.
-std::unique_lock<std::mutex> fftwPlannerLock();
+#include "fftwLock.h"
 
 // An N-point real-to-real plan and the two fftwf_malloc buffers it is bound to.
 struct FftwPlanBuffers {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "fftwPlanner.h"
+#include "fftwLock.h"
 #include "ofFileUtils.h"
 #include "ofLog.h"
 #include "ofSaveFile.h"
