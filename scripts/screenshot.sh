@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes docs/screenshot.png, the README's picture: the real program under Xvfb (software OpenGL) with a
-# virtual sound source playing plucked chords over noise, the mesh grown from them, the debug
-# overlay and the panel.
+# virtual sound source playing plucked chords over noise, the mesh grown from them for 25 seconds, the
+# debug overlay and the panel.
 #   bash scripts/screenshot.sh [OUTPUT.png]
 # Installs what is missing and builds the release program first, as scripts/run.sh does. The program runs as
 # a copy in a temporary folder with its own data folder, settings file and cache folder, so the repository's
@@ -11,13 +11,14 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 if [ -z "${VELLOMAR_SCREENSHOT_INSIDE:-}" ]; then
+  out=$(realpath -m "${1:-$root/docs/screenshot.png}")
   cd "$root"
   source scripts/presets.sh
   bash scripts/install-deps.sh
   build_preset release vellomar
-  out=$(realpath -m "${1:-docs/screenshot.png}")
   mkdir -p "$(dirname "$out")"
   export VELLOMAR_SCREENSHOT_INSIDE=1
+  unset VELLOMAR_USE_DISPLAY  # always a private 1280 x 800 screen, whatever the desktop
   exec "$here/with-xvfb.sh" "$here/with-pulse.sh" "$0" "$out"
 fi
 
