@@ -9,13 +9,9 @@
 void ofGuardStandardStreams() {
     for (int fd = 0; fd <= 2; ++fd) {
         if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-        // Those below are open by now, so this number is the lowest free one and open() gives it.
-        // Without /dev/null it stays closed: there is nowhere to say so.
-        const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-        if (opened > fd) {
-            ::dup2(opened, fd);
-            ::close(opened);
-        }
+        // Those below are open by now, so this number is the lowest free one, which open() gives. Without
+        // /dev/null it stays closed: there is nowhere to say so.
+        ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
     }
     ofIgnoreBrokenPipeSignal();
 }

@@ -297,8 +297,8 @@ TEST_F(Program, DrawsAndEndsOnEscapeWithStandardStreamsClosed) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("closed: ") + c.closed);
-        Process program = startLogged({"/bin/sh", "-c", std::string("exec \"$0\" ") + c.redirections, dir + "/vellomar"},
-                                      dir + "/program.log");
+        const std::string command = std::string("exec \"$0\" ") + c.redirections;
+        Process program = startLogged({"/bin/sh", "-c", command, dir + "/vellomar"}, dir + "/program.log");
         ASSERT_TRUE(findWindow());
         EXPECT_TRUE(drawnWithin(std::chrono::seconds(20))) << "the window was not drawn within 20 s of showing";
         secondsToEndOnEscape(program);

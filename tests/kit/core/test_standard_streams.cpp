@@ -53,7 +53,9 @@ TEST(StandardStreamsChild, DISABLED_GuardsAfterClosing) {
     facts += next > 2 ? " next-above-2" : " next-" + std::to_string(next);
     struct sigaction pipeAction {};
     ::sigaction(SIGPIPE, nullptr, &pipeAction);
-    facts += pipeAction.sa_handler == SIG_IGN ? " sigpipe-ignored" : pipeAction.sa_handler == SIG_DFL ? " sigpipe-default" : " sigpipe-own";
+    facts += pipeAction.sa_handler == SIG_IGN   ? " sigpipe-ignored"
+             : pipeAction.sa_handler == SIG_DFL ? " sigpipe-default"
+                                                : " sigpipe-own";
     facts += "\n";
     ASSERT_EQ(::write(report, facts.data(), facts.size()), ssize_t(facts.size()));
 }
