@@ -26,6 +26,8 @@ Clock::time_point clockNow() {
     return Clock::now();
 }
 
+// A stream whose write failed keeps its failure state (only the logger writes to these streams, and it
+// never clears it), so later lines are dropped without a try: no retries into a pipe whose reader has gone.
 void writeLine(ofLogLevel level, const std::string& line) {
     std::ostream& out = level >= OF_LOG_ERROR ? std::cerr : std::cout;
     out << line << '\n';

@@ -10,7 +10,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +17,7 @@
 #include "ofFileUtils.h"
 #include "ofLog.h"
 #include "ofSaveLeftovers.h"
+#include "ofStandardStreams.h"
 
 namespace fs = std::filesystem;
 
@@ -43,13 +43,6 @@ bool followLinks(std::string& path) {
         path = target.is_absolute() ? target.string() : (fs::path(path).parent_path() / target).string();
     }
     return false;
-}
-
-// A reader that closes its end makes a write fail with EPIPE; the default action of the signal that comes
-// with it would end the program instead. A handler the program set stays.
-void ignoreBrokenPipeSignal() {
-    struct sigaction current {};
-    if (::sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) ::signal(SIGPIPE, SIG_IGN);
 }
 
 // Why an existing node that is not a regular file is not written, or "" when it is written in place.
@@ -99,7 +92,9 @@ bool writeInPlace(const std::string& target, const ofFileProducer& produce, std:
         return false;
     }
     if (opened) opened();
-    ignoreBrokenPipeSignal();
+    // A reader that closes its end must fail the save with EPIPE, not end the program: programs that did
+    // not start through ofSetupOpenGL (tools, tests) have SIGPIPE at its default action.
+    ofIgnoreBrokenPipeSignal();
 
     int err = 0;
     bool ok = produceAndFlush(fd, produce, err);

@@ -10,6 +10,7 @@
 #include "ofAppWindow_glfw.h"
 #include "ofLog.h"
 #include "ofMath.h"
+#include "ofStandardStreams.h"
 #include "ofTimeControl.h"
 
 namespace {
@@ -99,6 +100,10 @@ void keepDriverScratchMemory() {
 void ofSetupOpenGL(int width, int height, ofWindowMode mode) { ofSetupOpenGL(width, height, static_cast<int>(mode)); }
 
 void ofSetupOpenGL(int width, int height, int mode) {
+    // First, before the window's connection to the display or any file is opened. A call here is enough,
+    // no constructor run before main: a program's main calls this first, and nothing before main keeps a
+    // file open (the loader and the libraries' start-up close what they open).
+    ofGuardStandardStreams();
     keepDriverScratchMemory();
     ofSeedRandom();  // once per run, so ofRandom draws differently from run to run
     if (ofWindowControl::open(width, height, mode)) return;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -133,6 +134,12 @@ protected:
         const ProcessResult r = runShell("import -window root " + shellQuote(path));
         EXPECT_EQ(r.exitCode, 0) << r.output;
         return path;
+    }
+
+    // Waits until the window has been drawn into: the background's white edge where a window nothing has
+    // drawn into is black.
+    bool drawnWithin(std::chrono::seconds deadline) {
+        return pollUntil([&] { return pixel(screenshot(), 1270, 400) != "0 0 0"; }, deadline);
     }
 
     // Share of near-black pixels in a w x h box at (x, y): the debug overlay's text boxes are black.
@@ -266,8 +273,7 @@ TEST_F(Program, DrawsAndEndsOnEscapeAtOnceWhenTheSoundServerIsFrozenAtStart) {
     const auto started = std::chrono::steady_clock::now();
     Process program = startLogged({dir + "/vellomar"}, dir + "/program.log");
     ASSERT_TRUE(findWindow());
-    // Drawn: the background's white edge where a window nothing has drawn into is black.
-    const bool drawn = pollUntil([&] { return pixel(screenshot(), 1270, 400) != "0 0 0"; }, std::chrono::seconds(20));
+    const bool drawn = drawnWithin(std::chrono::seconds(20));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     RecordProperty("seconds_from_start_to_drawn", std::to_string(seconds));
     EXPECT_TRUE(drawn) << "the window was not drawn within 20 s of showing";
@@ -276,6 +282,53 @@ TEST_F(Program, DrawsAndEndsOnEscapeAtOnceWhenTheSoundServerIsFrozenAtStart) {
     const std::string log = readBytes(dir + "/program.log");
     EXPECT_NE(log.find("[warning] ofSoundStream: the sound server did not answer within 1000 ms"), std::string::npos)
         << log;
+}
+
+// Started with standard input, output or error closed, as some launchers and daemon tools do: the first
+// files the program opens would take those numbers, the X connection among them, and log lines would be
+// written into it.
+TEST_F(Program, DrawsAndEndsOnEscapeWithStandardStreamsClosed) {
+    const struct {
+        const char* closed;
+        const char* redirections;
+    } cases[] = {
+        {"input", "<&-"}, {"output", ">&-"}, {"error", "2>&-"}, {"output and error", ">&- 2>&-"},
+        {"all three", "<&- >&- 2>&-"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("closed: ") + c.closed);
+        const std::string command = std::string("exec \"$0\" ") + c.redirections;
+        Process program = startLogged({"/bin/sh", "-c", command, dir + "/vellomar"}, dir + "/program.log");
+        ASSERT_TRUE(findWindow());
+        EXPECT_TRUE(drawnWithin(std::chrono::seconds(20))) << "the window was not drawn within 20 s of showing";
+        secondsToEndOnEscape(program);
+    }
+}
+
+// Output into a pipe whose reader goes away (`vellomar 2>&1 | head -1`): the lines after it go nowhere and
+// the program runs on, drawing and taking keys.
+TEST_F(Program, RunsOnWhenTheReaderOfItsOutputGoesAway) {
+    const std::string pipePath = dir + "/output";
+    ASSERT_EQ(mkfifo(pipePath.c_str(), 0600), 0);
+    Process reader = startLogged({"/bin/sh", "-c", "head -n 1 < \"$0\" > \"$1\"", pipePath, dir + "/first-line"},
+                                 dir + "/head.log");
+    ProcessOptions intoPipe;
+    intoPipe.output = ProcessOptions::Output::Discard;
+    Process program({"/bin/sh", "-c", "exec \"$0\" > \"$1\" 2>&1", dir + "/vellomar", pipePath}, intoPipe);
+    ASSERT_EQ(reader.wait(60), 0) << "nothing came out of the program";
+    EXPECT_EQ(readBytes(dir + "/first-line").rfind("[", 0), 0u) << readBytes(dir + "/first-line");
+
+    ASSERT_TRUE(findWindow());
+    ASSERT_TRUE(drawnWithin(std::chrono::seconds(20))) << "the window was not drawn within 20 s of showing";
+    // More lines for the pipe nobody reads: the media player's command fails with a warning each time.
+    press("1");
+    press("1");
+    // Frames still come: 'd' hides the debug overlay's black text boxes.
+    EXPECT_TRUE(pollUntil([&] { return darkShare(screenshot(), 340, 5, 220, 240) > 0.1; }, std::chrono::seconds(10)));
+    press("d");
+    EXPECT_TRUE(pollUntil([&] { return darkShare(screenshot(), 340, 5, 220, 240) == 0.0; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(program.running());
+    secondsToEndOnEscape(program);
 }
 
 // The first slice the running program grows, saved before the next: with 32 bands, 36 vertices and 12 faces

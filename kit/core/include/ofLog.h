@@ -3,7 +3,8 @@
 //   ofLogNotice("module") << "text " << 42;
 //   ofLogError() << "no module";
 //   ofLog(OF_LOG_WARNING, "direct message");
-// Verbose, notice and warning go to standard output, error and fatal to standard error.
+// Verbose, notice and warning go to standard output, error and fatal to standard error. A stream whose
+// write fails (a pipe whose reader has gone, one full that does not wait) is not written again.
 // The line is assembled while streaming and written in one piece when the logger object dies.
 //
 // Repeats of the last line (same level, module and message, from any thread) are folded: the first one is

@@ -17,7 +17,8 @@
 
 enum ofWindowMode { OF_WINDOW = 0, OF_FULLSCREEN = 1, OF_GAME_MODE = 2 };
 
-// Opens the window with its OpenGL context. Without a display (or without OpenGL) it logs why and ends
+// Opens the window with its OpenGL context, after ofGuardStandardStreams (closed standard streams opened on
+// /dev/null, SIGPIPE ignored unless the program handles it). Without a display (or without OpenGL) it logs why and ends
 // the program with exit status 1: nothing can run without a window.
 void ofSetupOpenGL(int width, int height, ofWindowMode mode);
 void ofSetupOpenGL(int width, int height, int mode);

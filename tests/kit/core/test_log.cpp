@@ -1,9 +1,14 @@
-// The logger: its line format and its level threshold.
+// The logger: its line format, its level threshold, its folding of repeats, and a stream whose writes fail.
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -11,6 +16,7 @@
 
 #include "log_capture.h"
 #include "ofLogTestHooks.h"
+#include "ofStandardStreams.h"
 #include "process.h"
 
 TEST(Log, LineFormatPadsLevelNameAndOmitsEmptyModule) {
@@ -218,4 +224,70 @@ TEST(LogFolding, TheCountIsReportedAtExit) {
     EXPECT_EQ(child.exitCode, 0) << child.output;
     EXPECT_EQ(printedByTest(child.output),
               "[warning] ofMath: at exit\n[warning] ofMath: (the last message repeated 6 times)\n");
+}
+
+namespace {
+
+// Bytes waiting in a pipe whose reading end does not wait, taken out.
+std::size_t drain(int fd) {
+    char buffer[4096];
+    std::size_t total = 0;
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) total += std::size_t(n);
+    return total;
+}
+
+// Fills a pipe whose writing end does not wait until not one byte more fits.
+void fill(int fd) {
+    static const char bytes[65536] = {};
+    for (std::size_t size = sizeof bytes; size > 0; size /= 2) {
+        while (::write(fd, bytes, size) > 0) {}
+    }
+}
+
+}  // namespace
+
+// The child of the test below. Standard output, as the program starts (ofGuardStandardStreams), is a pipe
+// that fails its writes: its reader has gone (EPIPE), or it is full and does not wait (EAGAIN). Once the
+// first line fails, later lines write nothing into it: emptied, the full pipe stays empty. Errors still
+// reach standard error.
+TEST(LogChild, DISABLED_LogsIntoAFailingPipe) {
+    const char* reader = std::getenv("VELLOMAR_READER");
+    ASSERT_NE(reader, nullptr);
+    const bool gone = std::string(reader) == "gone";
+    ofGuardStandardStreams();
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_NONBLOCK | O_CLOEXEC), 0);
+    if (gone) {
+        ::close(ends[0]);
+    } else {
+        fill(ends[1]);
+    }
+    std::cout.flush();
+    const int savedOutput = ::fcntl(1, F_DUPFD_CLOEXEC, 10);
+    ::dup2(ends[1], 1);
+    ::close(ends[1]);
+
+    ofLogNotice("test") << "into the failing pipe";
+    if (!gone) drain(ends[0]);
+    for (int i = 0; i < 1000; ++i) ofLogNotice("test") << "line " << i;
+    ofLogWarning("test") << "a warning";
+    const std::size_t after = gone ? 0 : drain(ends[0]);
+    ofLogError("test") << "errors still reach standard error";
+
+    ::dup2(savedOutput, 1);
+    std::printf("written after the failure: %zu bytes\n", after);
+}
+
+TEST(Log, AStreamWhoseWriteFailsIsNotWrittenAgainAndTheProgramGoesOn) {
+    for (const char* reader : {"gone", "full"}) {
+        SCOPED_TRACE(std::string("reader: ") + reader);
+        ProcessOptions options;
+        options.setEnvironment = {std::string("VELLOMAR_READER=") + reader};
+        options.timeoutSeconds = 60;
+        const ProcessResult child = runChildTest("LogChild.DISABLED_LogsIntoAFailingPipe", options);
+        EXPECT_EQ(child.exitCode, 0) << "signal " << child.signal << "\n" << child.output;
+        EXPECT_NE(child.output.find("written after the failure: 0 bytes\n"), std::string::npos) << child.output;
+        EXPECT_NE(child.output.find("[error  ] test: errors still reach standard error\n"), std::string::npos)
+            << child.output;
+    }
 }
