@@ -65,7 +65,7 @@ private:
 
 public:
     ofParameter<float> fftPercentage;
-    ofParameter<float> exponentCurve;
+    ofParameter<float> exponentCurve;  // "Exponent Curve": shown, saved and loaded, never applied
     ofParameter<float> scaleMesh;
     ofParameter<float> spinSpeed;
     ofParameter<float> spinRadius;
@@ -82,7 +82,7 @@ public:
     ofParameter<int> meshY;
     ofParameter<int> meshZ;
     ofParameter<bool> showDebug;
-    ofParameter<bool> autoResetMesh;
+    ofParameter<bool> autoResetMesh;  // "Auto reset mesh": shown, saved and loaded, never applied
     ofParameter<bool> normalizeOverHistory;
     ofParameter<bool> translateMesh;  // never named, in no group, always false
     ofParameter<bool> drawBars;
@@ -96,7 +96,7 @@ private:
 public:
     ofParameter<std::string> typeName;
     ofParameter<ofColor> peakColor;
-    ofParameter<ofColor> bottomColor;
+    ofParameter<ofColor> bottomColor;  // "Bottom Color": shown, saved and loaded, never applied
     ofParameter<ofColor> quietColor;
     ofParameter<ofColor> loudColor;
 

@@ -12,10 +12,6 @@
 
 namespace {
 
-// 2π as the angle maps use it (single precision) and as progress divides it out again (double precision).
-constexpr float kTwoPiF = 6.2831855f;
-constexpr double kTwoPi = 6.283185307179586;
-
 int saturateToInt(int64_t v) {
     return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
 }
@@ -78,8 +74,9 @@ void SoundMesh::growSlice() {
     currentSlice.timeIndex = timeIndex;
 
     // Every band of the slice sees the same progress: c and "Max Mesh Length" do not change within it.
+    // 2π is mapped to in single precision and divided out again in double precision.
     const float sliceProgress =
-        static_cast<float>(ofMap(static_cast<float>(c), 0, maxMeshLength, 0, kTwoPiF, false) / kTwoPi);
+        static_cast<float>(ofMap(static_cast<float>(c), 0, maxMeshLength, 0, OF_TWO_PI_F, false) / OF_TWO_PI);
     // Bands at k = 0, W, 2W, ... while k < n x W: none when either is 0 or below. k stays a valid int even
     // for absurd widths from a settings file; the slice is then cut short.
     const int W = meshSpacingWidth;
