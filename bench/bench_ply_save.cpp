@@ -12,13 +12,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "BandAnalyzerProbe.h"
 #include "bench_support.h"
+#include "file_bytes.h"
 #include "ofFileUtils.h"
 #include "ofLog.h"
 #include "process.h"
@@ -83,11 +83,6 @@ std::string cText(const ofMesh& mesh) {
     return text;
 }
 
-std::string fileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 struct Spread {
     double median, low, high;
 };
@@ -129,7 +124,7 @@ int main() {
 
     const Spread s = spreadOf(save), d = spreadOf(dd), a = spreadOf(alone), q = spreadOf(ratio);
     std::printf("file: %.1f MB, byte for byte C's text: %s\n", double(fs::file_size(saved)) / 1e6,
-                fileText(saved) == cText(mesh) ? "yes" : "NO");
+                readBytes(saved) == cText(mesh) ? "yes" : "NO");
     std::printf("save:         median %.3f s [%.3f - %.3f]\n", s.median, s.low, s.high);
     std::printf("dd, fsync:    median %.3f s [%.3f - %.3f]\n", d.median, d.low, d.high);
     std::printf("save / dd:    median %.2fx [%.2f - %.2f]   goal: at most 2x\n", q.median, q.low, q.high);
