@@ -46,7 +46,7 @@ std::unique_ptr<SoundMesh> fullMesh() {
     return sm;
 }
 
-double seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // Resident memory of this process in bytes.
 long residentBytes() {
@@ -109,13 +109,13 @@ int main() {
     for (int r = 0; r < kRepetitions; ++r) {
         auto start = Clock::now();
         if (!mesh.save(saved)) return 1;
-        save.push_back(seconds(start));
+        save.push_back(secondsSince(start));
         start = Clock::now();
         if (!runDd(saved, copied)) return 1;
-        dd.push_back(seconds(start));
+        dd.push_back(secondsSince(start));
         start = Clock::now();
         if (!mesh.save("/dev/null")) return 1;
-        alone.push_back(seconds(start));
+        alone.push_back(secondsSince(start));
         ratio.push_back(save.back() / dd.back());
         std::printf("  run %d: save %.3f s, dd %.3f s (%.2fx), writer alone %.3f s\n", r + 1, save.back(), dd.back(),
                     ratio.back(), alone.back());
