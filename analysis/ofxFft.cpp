@@ -40,8 +40,6 @@ void ofxFft::setup(int size, ofxFftWindowType kind) {
 void ofxFft::setWindowType(ofxFftWindowType kind) {
     windowType = kind;
     const int n = signalSize;
-    const double twoPi = 6.283185307179586;
-    const double pi = 3.141592653589793;
     // Computed in double precision, stored as float.
     switch (kind) {
         case OF_FFT_WINDOW_RECTANGULAR:
@@ -55,13 +53,13 @@ void ofxFft::setWindowType(ofxFftWindowType kind) {
             break;
         }
         case OF_FFT_WINDOW_HANN:
-            for (int i = 0; i < n; i++) window[i] = float(0.5 * (1.0 - std::cos(twoPi * i / (n - 1))));
+            for (int i = 0; i < n; i++) window[i] = float(0.5 * (1.0 - std::cos(OF_TWO_PI * i / (n - 1))));
             break;
         case OF_FFT_WINDOW_HAMMING:
-            for (int i = 0; i < n; i++) window[i] = float(0.54 - 0.46 * std::cos(twoPi * i / (n - 1)));
+            for (int i = 0; i < n; i++) window[i] = float(0.54 - 0.46 * std::cos(OF_TWO_PI * i / (n - 1)));
             break;
         case OF_FFT_WINDOW_SINE:
-            for (int i = 0; i < n; i++) window[i] = float(std::sin(pi * i / (n - 1)));
+            for (int i = 0; i < n; i++) window[i] = float(std::sin(OF_PI * i / (n - 1)));
             break;
         default:
             break;  // the values stay as they are; the sum and the inverse follow them

@@ -6,6 +6,13 @@
 // hands the panel's sound settings on and grows at most one slice with the builder of the selected shape.
 // The parameters are public: the application hands `parameters` to the panel and reads the switches its
 // keys flip. The camera, the analysis, the mesh and the growth state are the class's own.
+//
+// One class, defined in two libraries. vellomar_growth: set-up and parameters (SoundMeshParameters.cpp),
+// the growth step (SoundMeshGrowth.cpp), the shape builders (SoundMeshShapes.cpp) and the vertex colour
+// they ask for (SoundMeshVertexColor.cpp). vellomar_program: draw() and drawDebug() (SoundMeshDraw.cpp),
+// which need the analysis plots, and saveMesh() (SoundMeshSave.cpp), which needs the song-name dialog.
+// What links only vellomar_growth (the growth tests and benchmarks) grows and reads meshes and never
+// calls those three.
 
 #include <string>
 #include <vector>
@@ -37,10 +44,12 @@ public:
     void update();
     void reset();
 
-    // Drawing (SoundMeshDraw.cpp): the mesh through `cam`, then the debug overlay while "Show Debug" is on.
+    // Drawing (SoundMeshDraw.cpp, in vellomar_program): the mesh through `cam`, then the debug overlay
+    // while "Show Debug" is on.
     void draw();
 
-    // Asks for the song's name and writes the mesh as a PLY file in the data folder (SoundMeshSave.cpp).
+    // Asks for the song's name and writes the mesh as a PLY file in the data folder (SoundMeshSave.cpp, in
+    // vellomar_program).
     void saveMesh();
 
     // Members in this order: constructed in it. The growth state among them is private.
@@ -65,7 +74,7 @@ private:
 
 public:
     ofParameter<float> fftPercentage;
-    ofParameter<float> exponentCurve;
+    ofParameter<float> exponentCurve;  // "Exponent Curve": shown, saved and loaded, never applied
     ofParameter<float> scaleMesh;
     ofParameter<float> spinSpeed;
     ofParameter<float> spinRadius;
@@ -82,7 +91,7 @@ public:
     ofParameter<int> meshY;
     ofParameter<int> meshZ;
     ofParameter<bool> showDebug;
-    ofParameter<bool> autoResetMesh;
+    ofParameter<bool> autoResetMesh;  // "Auto reset mesh": shown, saved and loaded, never applied
     ofParameter<bool> normalizeOverHistory;
     ofParameter<bool> translateMesh;  // never named, in no group, always false
     ofParameter<bool> drawBars;
@@ -96,7 +105,7 @@ private:
 public:
     ofParameter<std::string> typeName;
     ofParameter<ofColor> peakColor;
-    ofParameter<ofColor> bottomColor;
+    ofParameter<ofColor> bottomColor;  // "Bottom Color": shown, saved and loaded, never applied
     ofParameter<ofColor> quietColor;
     ofParameter<ofColor> loudColor;
 
@@ -108,13 +117,16 @@ private:
     // Tests look at the growth state through one probe of their own.
     friend class SoundMeshProbe;
 
+    // The panel's parameters; "Mesh X", "Mesh Y" and "Mesh Z" take their ranges from the window's size
+    // at that moment (ofGetWidth and ofGetHeight: 0 while no window is open).
     void setupParameters();
 
     // Growth engine (SoundMeshGrowth.cpp).
     void updateShapeType();
     void growSlice();
     void addSliceIndices();
-    // Appends the colour of the band vertex just appended at band position k; the height is not used.
+    // Appends the colour of the band vertex just appended at band position k; the height is not used
+    // (SoundMeshVertexColor.cpp).
     void addVertexColor(int k, float height);
 
     void drawDebug();
@@ -175,7 +187,8 @@ private:
     // The band values of the slice being grown, copied once per slice; the growth step, the colouring and
     // the "Plane" builder read them.
     std::vector<float> frameBands;
-    // The band of band position k (k / "Mesh Spacing Width"), and its value in frameBands (0 past the end).
+    // The band of band position k (k / "Mesh Spacing Width"), and its value in frameBands (0 past the end)
+    // (SoundMeshVertexColor.cpp).
     int bandAt(int k) const;
     float frameBandValue(int k) const;
 

@@ -12,10 +12,6 @@
 
 namespace {
 
-// 2π as the angle maps use it (single precision) and as progress divides it out again (double precision).
-constexpr float kTwoPiF = 6.2831855f;
-constexpr double kTwoPi = 6.283185307179586;
-
 int saturateToInt(int64_t v) {
     return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
 }
@@ -78,8 +74,9 @@ void SoundMesh::growSlice() {
     currentSlice.timeIndex = timeIndex;
 
     // Every band of the slice sees the same progress: c and "Max Mesh Length" do not change within it.
+    // 2π is mapped to in single precision and divided out again in double precision.
     const float sliceProgress =
-        static_cast<float>(ofMap(static_cast<float>(c), 0, maxMeshLength, 0, kTwoPiF, false) / kTwoPi);
+        static_cast<float>(ofMap(static_cast<float>(c), 0, maxMeshLength, 0, OF_TWO_PI_F, false) / OF_TWO_PI);
     // Bands at k = 0, W, 2W, ... while k < n x W: none when either is 0 or below. k stays a valid int even
     // for absurd widths from a settings file; the slice is then cut short.
     const int W = meshSpacingWidth;
@@ -144,32 +141,6 @@ void SoundMesh::reset() {
     previousSlice = SliceLayout{};
     currentSlice = SliceLayout{};
     onlyFullSlices = true;
-}
-
-int SoundMesh::bandAt(int k) const {
-    const int W = meshSpacingWidth;
-    return W != 0 ? k / W : 0;
-}
-
-float SoundMesh::frameBandValue(int k) const {
-    const int band = bandAt(k);
-    return band >= 0 && static_cast<size_t>(band) < frameBands.size() ? frameBands[static_cast<size_t>(band)] : 0.0f;
-}
-
-void SoundMesh::addVertexColor(int k, float /*height*/) {
-    if (static_cast<float>(bandAt(k)) == bandAnalyzer.getLoudestBand()) {
-        mesh.addColor(peakFloatColor);
-        return;
-    }
-    const float v = frameBandValue(k);
-    const ofColor& quiet = quietColor.get();
-    const ofColor& loud = loudColor.get();
-    const float top = static_cast<float>(maxVolume.get());
-    const float red = ofMap(v, 0, top, quiet.r, loud.r, false);
-    const float green = ofMap(v, 0, top, quiet.g, loud.g, false);
-    const float blue = ofMap(v, 0, top, quiet.b, loud.b, false);
-    // Levels above "Max Volume" map past the loud colour; the 8-bit colour wraps them around.
-    mesh.addColor(ofFloatColor(ofColor(red, green, blue, 255)));
 }
 
 int SoundMesh::effectiveFrameSkip() {

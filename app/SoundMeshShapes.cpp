@@ -23,7 +23,7 @@ SoundMesh::SliceTurn SoundMesh::sliceTurn(int c) {
     if (!turnCache.valid || c != turnCache.c || length != turnCache.length ||
         std::memcmp(&speed, &turnCache.speed, sizeof speed) != 0) {
         // A full run of the time index turns the slice about "Space btwn time pts" x "Spin Speed" times.
-        const float angle = ofMap(static_cast<float>(c), 0, static_cast<float>(length), 0, 6.2831855f, false) * speed;
+        const float angle = ofMap(static_cast<float>(c), 0, static_cast<float>(length), 0, OF_TWO_PI_F, false) * speed;
         turnCache = TurnCache{true, c, length, speed, SliceTurn{std::sin(angle), std::cos(angle)}};
     }
     return turnCache.turn;
@@ -134,7 +134,7 @@ void SoundMesh::addPlaneVertex(int k, float /*height*/, int c) {
 
 void SoundMesh::addStaffVertex(int k, float height, int c) {
     // Bands go round the circle by W / "Num FFT Bins" of a turn each; the slice angle plays no part.
-    const float a = ofMap(static_cast<float>(k), 0, numFftBins, 0, 6.2831855f, false);
+    const float a = ofMap(static_cast<float>(k), 0, numFftBins, 0, OF_TWO_PI_F, false);
     const float R = spinRadius;
     addBandVertex(k, height, {R * std::sin(a), R * std::cos(a), static_cast<float>(c)});
 }

@@ -12,13 +12,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "BandAnalyzerProbe.h"
 #include "bench_support.h"
+#include "file_bytes.h"
 #include "ofFileUtils.h"
 #include "ofLog.h"
 #include "process.h"
@@ -46,7 +46,7 @@ std::unique_ptr<SoundMesh> fullMesh() {
     return sm;
 }
 
-double seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // Resident memory of this process in bytes.
 long residentBytes() {
@@ -83,11 +83,6 @@ std::string cText(const ofMesh& mesh) {
     return text;
 }
 
-std::string fileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 struct Spread {
     double median, low, high;
 };
@@ -114,13 +109,13 @@ int main() {
     for (int r = 0; r < kRepetitions; ++r) {
         auto start = Clock::now();
         if (!mesh.save(saved)) return 1;
-        save.push_back(seconds(start));
+        save.push_back(secondsSince(start));
         start = Clock::now();
         if (!runDd(saved, copied)) return 1;
-        dd.push_back(seconds(start));
+        dd.push_back(secondsSince(start));
         start = Clock::now();
         if (!mesh.save("/dev/null")) return 1;
-        alone.push_back(seconds(start));
+        alone.push_back(secondsSince(start));
         ratio.push_back(save.back() / dd.back());
         std::printf("  run %d: save %.3f s, dd %.3f s (%.2fx), writer alone %.3f s\n", r + 1, save.back(), dd.back(),
                     ratio.back(), alone.back());
@@ -129,7 +124,7 @@ int main() {
 
     const Spread s = spreadOf(save), d = spreadOf(dd), a = spreadOf(alone), q = spreadOf(ratio);
     std::printf("file: %.1f MB, byte for byte C's text: %s\n", double(fs::file_size(saved)) / 1e6,
-                fileText(saved) == cText(mesh) ? "yes" : "NO");
+                readBytes(saved) == cText(mesh) ? "yes" : "NO");
     std::printf("save:         median %.3f s [%.3f - %.3f]\n", s.median, s.low, s.high);
     std::printf("dd, fsync:    median %.3f s [%.3f - %.3f]\n", d.median, d.low, d.high);
     std::printf("save / dd:    median %.2fx [%.2f - %.2f]   goal: at most 2x\n", q.median, q.low, q.high);

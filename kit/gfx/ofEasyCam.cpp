@@ -5,17 +5,17 @@
 
 #include "ofAppRunner.h"
 #include "ofGraphics.h"
+#include "ofMath.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr auto kDoubleClickTime = std::chrono::milliseconds(300);
 constexpr float kDoubleClickDistance = 4;  // pixels the second click may be away from the first
 constexpr float kMinDistance = 0.01f, kMaxDistance = 1e7f;
 
 // v turned by `degrees` about the unit `axis` (Rodrigues' formula).
 ofVec3f rotated(const ofVec3f& v, const ofVec3f& axis, double degrees) {
-    const double a = degrees * kPi / 180.0;
+    const double a = degrees * OF_PI / 180.0;
     const float c = static_cast<float>(std::cos(a)), s = static_cast<float>(std::sin(a));
     return v * c + axis.getCrossed(v) * s + axis * (axis.dot(v) * (1 - c));
 }

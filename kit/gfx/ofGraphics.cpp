@@ -10,10 +10,9 @@
 #include "ofAppRunner.h"
 #include "ofGLUtils.h"
 #include "ofLog.h"
+#include "ofMath.h"
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 ofStyle currentStyle;
 std::vector<ofStyle> styleStack;
@@ -42,7 +41,7 @@ void applyStyle(const ofStyle& s) {
 int circleSegments(float radius) {
     if (currentStyle.circleResolution > 0) return currentStyle.circleResolution;
     // About one segment per 4 px of circumference: small dots stay cheap, large circles stay round.
-    const int bySize = static_cast<int>(std::ceil(2 * kPi * std::fabs(radius) / 4));
+    const int bySize = static_cast<int>(std::ceil(2 * OF_PI * std::fabs(radius) / 4));
     return std::clamp(bySize, 20, 256);
 }
 
@@ -180,8 +179,7 @@ void ofSetupScreen() {
 }
 
 float ofGetPixelScaleDistance(float viewportHeight, float fovDegrees) {
-    constexpr double kPi = 3.14159265358979323846;
-    return static_cast<float>((viewportHeight / 2.0) / std::tan(fovDegrees / 2.0 * kPi / 180.0));
+    return static_cast<float>((viewportHeight / 2.0) / std::tan(fovDegrees / 2.0 * OF_PI / 180.0));
 }
 
 ofRectangle ofGetCurrentViewport() {
@@ -213,10 +211,10 @@ void ofBackgroundGradient(const ofColor& start, const ofColor& end, ofGradientMo
     if (mode == OF_GRADIENT_CIRCULAR) {
         // A fan whose rim circle passes through the corners; the polygon is grown by 1/cos(pi/n) so that
         // it covers the whole circle, corners included.
-        const float radius = static_cast<float>(std::hypot(w, h) / 2 / std::cos(kPi / n));
+        const float radius = static_cast<float>(std::hypot(w, h) / 2 / std::cos(OF_PI / n));
         add(w / 2, h / 2, start);
         for (int i = 0; i <= n; ++i) {
-            const double a = 2 * kPi * i / n;
+            const double a = 2 * OF_PI * i / n;
             add(w / 2 + radius * static_cast<float>(std::cos(a)), h / 2 + radius * static_cast<float>(std::sin(a)), end);
         }
     } else if (mode == OF_GRADIENT_LINEAR) {
@@ -295,7 +293,7 @@ void ofCircle(const ofVec3f& c, float radius) {
     const bool filled = currentStyle.fill == OF_FILLED;
     if (filled) xyz.insert(xyz.end(), {c.x, c.y, c.z});
     for (int i = 0; i < n; ++i) {
-        const double a = 2 * kPi * i / n;
+        const double a = 2 * OF_PI * i / n;
         xyz.insert(xyz.end(), {c.x + radius * static_cast<float>(std::cos(a)), c.y + radius * static_cast<float>(std::sin(a)), c.z});
     }
     if (filled) xyz.insert(xyz.end(), {xyz[3], xyz[4], xyz[5]});  // close the fan

@@ -10,6 +10,11 @@
 
 namespace {
 const char* const kModule = "ofXml";
+// Two messages name functions that are not the ones reporting: every failed parse, load() included, says
+// "loadFromBuffer()", and a missing element says "setCurrentElement()", which this class does not have.
+// The texts are kept as users' logs and scripts know them.
+const char* const kParseError = "loadFromBuffer(): DOM ERROR: ";
+const char* const kInvalidPath = "setCurrentElement(): passed invalid path \"";
 
 xmlNode* firstChildElement(const xmlNode* parent, const std::string& name) {
     for (xmlNode* child = parent->children; child != nullptr; child = child->next) {
@@ -92,7 +97,7 @@ struct ofXml::Impl {
             }
             xmlNode* element = find(at, name);
             if (element == nullptr) {
-                ofLogWarning(kModule) << "setCurrentElement(): passed invalid path \"" << name << "\"";
+                ofLogWarning(kModule) << kInvalidPath << name << "\"";
                 return;
             }
             for (const auto& entry : parameter.castGroup()) deserialize(element, *entry);
@@ -122,7 +127,7 @@ bool ofXml::parse(const std::string& text, const std::string& readError) {
     ofXmlDocPtr doc = ofXmlParse(text, error);
     if (!doc) {
         clear();
-        ofLogError(kModule) << "loadFromBuffer(): " << "DOM ERROR: " << (readError.empty() ? error : readError);
+        ofLogError(kModule) << kParseError << (readError.empty() ? error : readError);
         return false;
     }
     impl->doc = std::move(doc);
@@ -159,7 +164,7 @@ bool ofXml::setTo(const std::string& name) {
     }
     xmlNode* element = find(impl->current, name);
     if (element == nullptr) {
-        ofLogWarning(kModule) << "setCurrentElement(): passed invalid path \"" << name << "\"";
+        ofLogWarning(kModule) << kInvalidPath << name << "\"";
         return false;
     }
     impl->current = element;

@@ -1,5 +1,11 @@
 #pragma once
-// Scalar helpers: linear mapping, clamping, random numbers.
+// Scalar helpers: π, linear mapping, clamping, random numbers.
+
+// π and 2π in double precision, and 2π rounded to single precision as the angle maps take it.
+constexpr double OF_PI = 3.141592653589793;
+constexpr double OF_TWO_PI = 6.283185307179586;
+constexpr float OF_TWO_PI_F = 6.2831855f;
+static_assert(OF_TWO_PI == 2 * OF_PI && OF_TWO_PI_F == static_cast<float>(OF_TWO_PI), "one pi, two precisions");
 
 // Maps value from [inputMin, inputMax] to [outputMin, outputMax]. With clamp the result stays inside the
 // output range (which may fall as well as rise). An empty input range logs a warning under "ofMath" and

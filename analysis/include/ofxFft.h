@@ -35,7 +35,8 @@ enum ofxFftImplementation : int {
 class ofxFft {
 public:
     // A new object of the chosen back end, set up for signalSize samples (even, at least 2) and the given
-    // window; the caller owns it. Null for an unknown back end.
+    // window. Null for an unknown back end. The caller owns it and deletes it through the virtual
+    // destructor: hold it in a std::unique_ptr<ofxFft> at once, as ofxEasyFft does.
     static ofxFft* create(int signalSize, ofxFftWindowType windowType, ofxFftImplementation implementation);
 
     ofxFft(const ofxFft&) = delete;
