@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ofBaseSoundInput.h"
+#include "ofSoundCapture_pulse.h"
 #include "ofSoundServer_pulse.h"
 #include "ofLog.h"
 
@@ -32,24 +33,27 @@ void quietenAudioLibraries() {
     std::call_once(once, [] { snd_lib_error_set_handler(silenceAlsa); });
 }
 
-// An RtAudio that has at least one device, or why there is none.
+// An RtAudio that has at least one device, or a PulseAudio server to record from without it, or why there
+// is neither.
 struct AudioSystem {
     std::unique_ptr<RtAudio> audio;
+    bool pulseWithoutRtAudio = false;  // a server RtAudio must not be asked about, that has a source
     std::string failure = "no audio input device found (no sound server or card)";
     bool decisive = false;  // no other audio system is to be tried
-    std::optional<std::uint32_t> pulseServer;  // the PulseAudio server instance it talks to
+    std::optional<ofPulseServerId> pulseServer;  // the PulseAudio server it talks to
 };
 
 // RtAudio on `api`, made quietly; none when the API is unusable here or has no device (for a sound
 // server: when it is not running). A PulseAudio server is asked first whether RtAudio may list its
 // devices at all (see ofSoundServer_pulse.h); one that is there but has no device or does not answer is
-// where ALSA's default device leads too, so nothing else is tried then.
+// where ALSA's default device leads too, so nothing else is tried then. One with a source but no sink is
+// recorded from without RtAudio.
 AudioSystem openAudioSystem(RtAudio::Api api) {
     quietenAudioLibraries();
     AudioSystem system;
     if (api == RtAudio::LINUX_PULSE) {
-        std::uint32_t instance = 0;
-        switch (ofPulseServerStateNow(ofRtAudioSoundStream::answerTimeLimit, &instance)) {
+        ofPulseServerId server;
+        switch (ofPulseServerStateNow(ofRtAudioSoundStream::answerTimeLimit, &server)) {
             case ofPulseServerState::absent:
                 return system;
             case ofPulseServerState::notAnswering:
@@ -60,8 +64,13 @@ AudioSystem openAudioSystem(RtAudio::Api api) {
                 system.failure = "the sound server has no audio devices";
                 system.decisive = true;
                 return system;
+            case ofPulseServerState::withoutSink:
+                system.pulseWithoutRtAudio = true;
+                system.decisive = true;
+                system.pulseServer = server;
+                return system;
             case ofPulseServerState::ready:
-                system.pulseServer = instance;
+                system.pulseServer = server;
                 break;
         }
     }
@@ -83,7 +92,7 @@ AudioSystem openAnyAudioSystem() {
     for (RtAudio::Api api : apis) {
         if (api == RtAudio::RTAUDIO_DUMMY) continue;
         AudioSystem system = openAudioSystem(api);
-        if (system.audio || system.decisive) return system;
+        if (system.audio || system.pulseWithoutRtAudio || system.decisive) return system;
     }
     return AudioSystem();
 }
@@ -148,10 +157,12 @@ struct ofRtAudioSession {
 
     ofRtAudioStreamState* const state;
     std::unique_ptr<RtAudio> audio;
+    std::unique_ptr<ofPulseCapture> pulseCapture;  // instead of RtAudio, on a server RtAudio cannot use
+    RtAudio::Api api = RtAudio::UNSPECIFIED;
     std::string deviceName;
     int deviceId = 0;
     int inputChannels = 0;
-    std::optional<std::uint32_t> pulseServer;  // the PulseAudio server instance the stream was opened on
+    std::optional<ofPulseServerId> pulseServer;  // the PulseAudio server the stream was opened on
 
     std::atomic<bool> attached{true};     // the audio thread may reach `state`
     std::atomic<bool> delivering{false};  // blocks may reach the input
@@ -216,6 +227,12 @@ struct ofRtAudioCallbacks {
             tlsControlError = text;
         }
     }
+
+    // The same for a stream recorded without RtAudio.
+    static void pulseData(void* user, float* samples, unsigned int nFrames) {
+        data(nullptr, samples, nFrames, 0, 0, user);
+    }
+    static void pulseError(void* user, const char* reason) { static_cast<ofRtAudioSession*>(user)->fail(reason); }
 };
 
 // The in-progress count pairs with retire(): either retire() sees this block in progress and waits for
@@ -274,6 +291,10 @@ bool retire(const std::shared_ptr<ofRtAudioSession>& session, Clock::time_point 
     session->delivering.store(false);
     session->attached.store(false);
     waitForZero(session->callsInProgress);
+    if (session->pulseCapture) {
+        session->pulseCapture->stop();  // never waits for the server
+        return true;
+    }
     if (!session->audio) return true;
 
     auto closed = std::make_shared<std::promise<void>>();
@@ -297,17 +318,41 @@ struct OpenAttempt {
     std::string failure;
 };
 
+// Records from the server's default source without RtAudio.
+OpenAttempt openPulseSession(ofRtAudioStreamState& state, const StreamSettings& settings,
+                             std::optional<ofPulseServerId> server) {
+    OpenAttempt attempt;
+    auto session = std::make_shared<ofRtAudioSession>(&state);
+    session->api = RtAudio::LINUX_PULSE;
+    session->inputChannels = settings.nInputChannels;
+    session->pulseServer = std::move(server);
+    session->pulseCapture = std::make_unique<ofPulseCapture>();
+    const std::string problem = session->pulseCapture->open(settings.nInputChannels, settings.sampleRate,
+                                                            settings.bufferSize, ofRtAudioSoundStream::closeTimeLimit);
+    session->deviceName = session->pulseCapture->sourceDescription();
+    if (!problem.empty()) {
+        attempt.failure = "cannot open audio input \"" + session->deviceName + "\": " + clause(problem);
+        retire(session, Clock::now());
+        return attempt;
+    }
+    session->pulseCapture->start(&ofRtAudioCallbacks::pulseData, &ofRtAudioCallbacks::pulseError, session.get());
+    attempt.session = std::move(session);
+    return attempt;
+}
+
 // Opens and starts the default input as `settings` asks. RtAudio reports some failures by exception and,
 // once the error callback is set, others through it.
 OpenAttempt openSession(ofRtAudioStreamState& state, const StreamSettings& settings) {
     OpenAttempt attempt;
     AudioSystem system = settings.api == RtAudio::UNSPECIFIED ? openAnyAudioSystem() : openAudioSystem(settings.api);
+    if (system.pulseWithoutRtAudio) return openPulseSession(state, settings, std::move(system.pulseServer));
     if (!system.audio) {
         attempt.failure = system.failure;
         return attempt;
     }
     std::unique_ptr<RtAudio> rtAudio = std::move(system.audio);
     auto session = std::make_shared<ofRtAudioSession>(&state);
+    session->api = rtAudio->getCurrentApi();
     session->inputChannels = settings.nInputChannels;
     session->pulseServer = system.pulseServer;
     std::string problem;
@@ -360,7 +405,19 @@ OpenAttempt openSession(ofRtAudioStreamState& state, const StreamSettings& setti
 
 // Logs every device of the audio system RtAudio would use, at notice level.
 void logAudioDevices() {
-    const std::unique_ptr<RtAudio> probe = openAnyAudioSystem().audio;
+    AudioSystem system = openAnyAudioSystem();
+    if (system.pulseWithoutRtAudio) {
+        const std::string api = RtAudio::getApiDisplayName(RtAudio::LINUX_PULSE);
+        const std::vector<ofPulseSourceInfo> sources = ofPulseSources(ofRtAudioSoundStream::answerTimeLimit);
+        for (size_t i = 0; i < sources.size(); ++i) {
+            ofLogNotice(kModule) << api << " device " << i << ": \"" << sources[i].description
+                                 << "\" [in:" << sources[i].channels << " out:0]"
+                                 << (sources[i].isDefault ? " (default in)" : "");
+        }
+        if (sources.empty()) ofLogNotice(kModule) << "no audio devices found";
+        return;
+    }
+    const std::unique_ptr<RtAudio> probe = std::move(system.audio);
     if (!probe) {
         ofLogNotice(kModule) << "no audio devices found";
         return;
@@ -394,17 +451,15 @@ constexpr std::chrono::milliseconds kServerLookInterval{500};
 constexpr std::chrono::milliseconds kServerLookTimeLimit{250};
 
 // Why a stalled stream's PulseAudio server counts as gone, or null while it is there (or cannot tell).
-const char* pulseServerGone(const ofRtAudioSession& session) {
-    if (!session.pulseServer) return nullptr;
-    std::uint32_t instance = 0;
-    switch (ofPulseServerStateNow(kServerLookTimeLimit, &instance)) {
-        case ofPulseServerState::absent:
+const char* pulseServerGone(ofPulseServerProbe& probe) {
+    switch (probe.ask(kServerLookTimeLimit)) {
+        case ofPulseServerProbe::Answer::gone:
             return "the sound server is gone";
-        case ofPulseServerState::notAnswering:
+        case ofPulseServerProbe::Answer::replaced:
+            return "the sound server was restarted";
+        case ofPulseServerProbe::Answer::same:
+        case ofPulseServerProbe::Answer::notAnswering:
             return nullptr;
-        case ofPulseServerState::withoutDevices:
-        case ofPulseServerState::ready:
-            return instance == *session.pulseServer ? nullptr : "the sound server was restarted";
     }
     return nullptr;
 }
@@ -511,7 +566,7 @@ private:
             nextAttempt = Clock::now() + ofRtAudioSoundStream::reopenInterval;
             return;
         }
-        state->settings.api = attempt.session->audio->getCurrentApi();  // a lost input is looked for there
+        state->settings.api = attempt.session->api;  // a lost input is looked for there
         state->session = attempt.session;
         attempt.session->delivering.store(true);
         state->running.store(true);
@@ -522,6 +577,7 @@ private:
     // RtAudio reported a failure of the open stream (the server went away).
     void dropLostInput(Lock& lock) {
         std::shared_ptr<ofRtAudioSession> lost = std::move(state->session);
+        serverProbe.reset();
         lock.unlock();
         // Logged before the stream says it stopped, so whoever sees it stopped also sees the line.
         ofLogError(kModule) << "audio input lost (" << clause(lost->failureText) << "); trying to open it again every "
@@ -537,6 +593,7 @@ private:
         blocksSeen = 0;
         lastBlockSeen = Clock::now();
         stalled = false;
+        serverProbe.reset();
         // A stream of long blocks pauses longer between them.
         const auto fourBlocks = std::chrono::duration_cast<Clock::duration>(
             std::chrono::duration<double>(4.0 * settings.bufferSize / settings.sampleRate));
@@ -560,6 +617,7 @@ private:
             stalled = true;
             blocksAtStall = blocks;
             nextServerLook = now;
+            if (session->pulseServer) serverProbe = std::make_unique<ofPulseServerProbe>(*session->pulseServer);
             lock.unlock();
             ofLogWarning(kModule) << "audio input stalled: no sound from \"" << session->deviceName << "\" for "
                                   << std::chrono::duration_cast<std::chrono::milliseconds>(stallLimit).count()
@@ -568,14 +626,15 @@ private:
             if (state->session == session) state->running.store(false);
         } else if (stalled && blocks - blocksAtStall >= kSteadyBlocks) {
             stalled = false;
+            serverProbe.reset();
             lock.unlock();
             ofLogNotice(kModule) << "audio input back: capturing from \"" << session->deviceName << "\"";
             lock.lock();
             if (state->session == session && !state->quit) state->running.store(true);
-        } else if (stalled && now >= nextServerLook) {
+        } else if (stalled && serverProbe && now >= nextServerLook) {
             nextServerLook = now + kServerLookInterval;
             lock.unlock();
-            if (const char* gone = pulseServerGone(*session)) session->fail(gone);
+            if (const char* gone = pulseServerGone(*serverProbe)) session->fail(gone);
             lock.lock();
         }
     }
@@ -592,6 +651,7 @@ private:
     Clock::duration stallLimit{};
     Clock::time_point nextServerLook{};
     bool stalled = false;
+    std::unique_ptr<ofPulseServerProbe> serverProbe;  // while stalled: asks whether its server is still there
 };
 
 }  // namespace
