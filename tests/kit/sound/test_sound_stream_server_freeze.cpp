@@ -29,7 +29,7 @@
 #include "log_capture.h"
 #include "process.h"
 #include "ofSoundStream.h"
-#include "ofSoundStream_rtaudio.h"
+#include "ofSoundStreamLimits_rtaudio.h"
 #include "pulse_server.h"
 #include "pulse_tsan_suppressions.h"
 
@@ -100,7 +100,7 @@ TEST(AudioServerFreeze, CloseReturnsWithinTheTimeLimitAndTheWokenAudioThreadTouc
     stream.reset();
     ASSERT_EQ(kill(server, SIGCONT), 0);
     EXPECT_TRUE(pollUntil([] {
-        return threadsNamed(ofRtAudioSoundStream::audioThreadName) == 0;
+        return threadsNamed(ofRtAudioStreamLimits::audioThreadName) == 0;
     })) << "the woken audio thread did not end";
     EXPECT_EQ(input.blocks.load(), blocksBeforeClose);
     EXPECT_EQ(log.stderrText(), errors);  // nothing more to say

@@ -14,7 +14,7 @@
 
 #include "log_capture.h"
 #include "ofSoundStream.h"
-#include "ofSoundStream_rtaudio.h"
+#include "ofSoundStreamLimits_rtaudio.h"
 #include "process.h"
 #include "pulse_server.h"
 #include "pulse_tsan_suppressions.h"
@@ -55,7 +55,7 @@ TEST(AudioServerWithoutDevices, NothingCrashesAndCaptureStartsWhenTheServerHasAD
                           "trying again every 2 s\n");
 
     // Tried again and again, quietly.
-    std::this_thread::sleep_for(2 * ofRtAudioSoundStream::reopenInterval + std::chrono::milliseconds(500));
+    std::this_thread::sleep_for(2 * ofRtAudioStreamLimits::reopenInterval + std::chrono::milliseconds(500));
     EXPECT_FALSE(stream.isRunning());
     EXPECT_EQ(input.blocks.load(), 0);
     EXPECT_EQ(log.stderrText(), firstError);
@@ -67,7 +67,7 @@ TEST(AudioServerWithoutDevices, NothingCrashesAndCaptureStartsWhenTheServerHasAD
     // Lost while it runs: the tries to open it again meet the server without devices.
     ASSERT_TRUE(removeTheSink());
     ASSERT_TRUE(pollUntil([&] { return !stream.isRunning(); }, std::chrono::seconds(10)));
-    std::this_thread::sleep_for(2 * ofRtAudioSoundStream::reopenInterval + std::chrono::milliseconds(500));
+    std::this_thread::sleep_for(2 * ofRtAudioStreamLimits::reopenInterval + std::chrono::milliseconds(500));
     const std::string errors = log.stderrText();
     EXPECT_EQ(errors.find("[error  ] ofSoundStream: audio input lost", firstError.size()), firstError.size())
         << errors;

@@ -20,7 +20,7 @@
 
 #include "log_capture.h"
 #include "ofSoundStream.h"
-#include "ofSoundStream_rtaudio.h"
+#include "ofSoundStreamLimits_rtaudio.h"
 #include "process.h"
 #include "pulse_server.h"
 #include "pulse_tsan_suppressions.h"
@@ -131,7 +131,7 @@ TEST(AudioServerWithoutSink, TheSourceIsListedAndCapturedAndComesBackAfterItIsLo
                               std::chrono::seconds(15)))
             << input.blocks << " blocks, " << input.soundSamples << " samples with sound";
     }
-    EXPECT_EQ(threadsNamed(ofRtAudioSoundStream::audioThreadName), 1);
+    EXPECT_EQ(threadsNamed(ofRtAudioStreamLimits::audioThreadName), 1);
     // A 440 Hz sine at half scale: 880 sign changes a second.
     EXPECT_NEAR(input.peak.load(), 0.5f, 0.01f);
     EXPECT_NEAR(double(input.crossings) / double(input.soundSamples) * 48000, 880.0, 20.0);
@@ -152,7 +152,7 @@ TEST(AudioServerWithoutSink, TheSourceIsListedAndCapturedAndComesBackAfterItIsLo
               std::string::npos)
         << log.stdoutText();
     stream.close();
-    EXPECT_EQ(threadsNamed(ofRtAudioSoundStream::audioThreadName), 0);
+    EXPECT_EQ(threadsNamed(ofRtAudioStreamLimits::audioThreadName), 0);
     const std::string errors = log.stderrText();
     EXPECT_EQ(errors.rfind("[error  ] ofSoundStream: audio input lost (", 0), 0u) << errors;
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
