@@ -118,11 +118,6 @@ ofPulseServerState ofPulseServerStateNow(std::chrono::milliseconds timeLimit, of
     return info.hasDefaultSink ? ofPulseServerState::ready : ofPulseServerState::withoutSink;
 }
 
-class ofPulseServerProbe::Connection : public ofServerConnection {
-public:
-    using ofServerConnection::ofServerConnection;
-};
-
 ofPulseServerProbe::ofPulseServerProbe(ofPulseServerId server) : server(std::move(server)) {}
 ofPulseServerProbe::~ofPulseServerProbe() = default;
 
@@ -131,7 +126,7 @@ ofPulseServerProbe::Answer ofPulseServerProbe::ask(std::chrono::milliseconds tim
     if (pending) {
         pending->settle(deadline);
     } else {
-        pending = std::make_unique<Connection>(deadline);
+        pending = std::make_unique<ofServerConnection>(deadline);
     }
     if (pending->unanswered()) return Answer::notAnswering;  // kept: the next question waits on it
     if (!pending->ready()) {
@@ -142,6 +137,21 @@ ofPulseServerProbe::Answer ofPulseServerProbe::ask(std::chrono::milliseconds tim
     if (!askServerInfo(*pending, deadline, info)) return Answer::notAnswering;
     pending.reset();
     return info.cookie == server.cookie ? Answer::same : Answer::replaced;
+}
+
+ofPulseServerWait::ofPulseServerWait() = default;
+ofPulseServerWait::~ofPulseServerWait() = default;
+
+bool ofPulseServerWait::over(std::chrono::milliseconds timeLimit) {
+    const Clock::time_point deadline = Clock::now() + timeLimit;
+    if (pending) {
+        pending->settle(deadline);
+    } else {
+        pending = std::make_unique<ofServerConnection>(deadline);
+    }
+    if (pending->unanswered()) return false;
+    pending.reset();
+    return true;
 }
 
 std::string ofPulseDefaultSourceDescription(std::chrono::milliseconds timeLimit) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+class ofServerConnection;
+
 // Whether RtAudio's PulseAudio back end may be used now.
 enum class ofPulseServerState {
     absent,          // nothing to connect to (or the connection is refused): other audio systems may be tried
@@ -50,9 +52,25 @@ public:
     Answer ask(std::chrono::milliseconds timeLimit);
 
 private:
-    class Connection;
     const ofPulseServerId server;
-    std::unique_ptr<Connection> pending;  // the one connection, while it may still be answered
+    std::unique_ptr<ofServerConnection> pending;  // the one connection, while it may still be answered
+};
+
+// Waits for a server that does not answer, through one connection kept from one call to the next (a new
+// one each time would fill a stopped server's listen queue, as above).
+class ofPulseServerWait {
+public:
+    ofPulseServerWait();
+    ~ofPulseServerWait();
+    ofPulseServerWait(const ofPulseServerWait&) = delete;
+    ofPulseServerWait& operator=(const ofPulseServerWait&) = delete;
+
+    // False while something listens but has not answered within `timeLimit` (the connection is kept for
+    // the next call); true once it answers, or when there is nothing to connect to.
+    bool over(std::chrono::milliseconds timeLimit);
+
+private:
+    std::unique_ptr<ofServerConnection> pending;
 };
 
 // Which source the server gives a recording stream that names no device: the description (what RtAudio

@@ -303,11 +303,12 @@ ofRtAudioWorker::Clock::time_point ofRtAudioWorker::nextLook() const {
 // reopenInterval. False when the stream closed meanwhile.
 bool ofRtAudioWorker::awaitAnsweringServer(Lock& lock, RtAudio::Api api) {
     if (api != RtAudio::UNSPECIFIED && api != RtAudio::LINUX_PULSE) return true;
+    ofPulseServerWait server;
     while (!state->quit) {
         lock.unlock();
-        const ofPulseServerState server = ofPulseServerStateNow(ofRtAudioStreamLimits::answerTimeLimit);
+        const bool over = server.over(ofRtAudioStreamLimits::answerTimeLimit);
         lock.lock();
-        if (server != ofPulseServerState::notAnswering) return !state->quit;
+        if (over) return !state->quit;
         state->wake.wait_for(lock, ofRtAudioStreamLimits::reopenInterval, [this] { return state->quit; });
     }
     return false;

@@ -8,7 +8,8 @@
 //
 // Before the stream starts: RtAudio would wait about a minute to list the devices and half a minute more
 // to open one. Listing and set-up must come back within about a second, with one line, and capture must
-// start by itself once the server answers, its devices listed first.
+// start by itself once the server answers, its devices listed first; meanwhile no more than one
+// connection waits in the server's listen queue.
 //
 // For longer than the server's listen queue would last if each look at it opened a new connection: the
 // stream stalls, is not lost, never has more than one connection waiting in the queue, and captures again
@@ -129,7 +130,14 @@ TEST(AudioServerFreeze, AtStartListingAndSetUpReturnWithinTheTimeLimitAndCapture
         "starts when it does\n";
     EXPECT_EQ(log.stdoutText(), warning);
 
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Asked again and again while it stays stopped, through one connection at a time.
+    int mostWaiting = 0;
+    const auto resumeAt = Clock::now() + std::chrono::seconds(5);
+    while (Clock::now() < resumeAt) {
+        mostWaiting = std::max(mostWaiting, connectionsWaiting());
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_LE(mostWaiting, 1) << "connections left waiting for the stopped server";
     EXPECT_FALSE(stream.isRunning());
     EXPECT_EQ(input.blocks.load(), 0);
 
