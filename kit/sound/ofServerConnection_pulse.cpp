@@ -51,3 +51,20 @@ bool ofServerConnection::awaitReply(Clock::time_point deadline, pa_operation* op
     pa_operation_unref(operation);
     return answered;
 }
+
+std::string ofServerConnection::sourceDescription(Clock::time_point deadline, const char* name) {
+    struct Lookup {
+        std::string description;
+        bool done = false;
+    } lookup;
+    auto onInfo = [](pa_context*, const pa_source_info* info, int endOfList, void* user) {
+        auto* found = static_cast<Lookup*>(user);
+        if (endOfList != 0) {
+            found->done = true;
+        } else if (info != nullptr) {
+            found->description = info->description != nullptr ? info->description : info->name;
+        }
+    };
+    awaitReply(deadline, pa_context_get_source_info_by_name(ctx, name, onInfo, &lookup), lookup.done);
+    return lookup.description;
+}

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 
 struct pa_context;
 struct pa_mainloop;
@@ -36,6 +37,10 @@ public:
     // Waits for an operation's reply (`done` set by its callback); cancels it when the deadline passes
     // first. True when it was answered.
     bool awaitReply(Clock::time_point deadline, pa_operation* operation, const bool& done);
+
+    // The description of the source of that name (its name when it has none); empty when the server does
+    // not answer by the deadline.
+    std::string sourceDescription(Clock::time_point deadline, const char* name);
 
     pa_context* context() const { return ctx; }
     pa_mainloop* loop() const { return mainloop; }

@@ -49,25 +49,9 @@ std::string ofPulseCapture::open(int channelCount, int sampleRate, int framesPer
     if (!settled) return "the sound server does not answer";
     if (pa_stream_get_state(stream) != PA_STREAM_READY) return lastError(context);
 
-    struct Lookup {
-        std::string description;
-        bool done = false;
-    } lookup;
-    auto onInfo = [](pa_context*, const pa_source_info* info, int endOfList, void* found) {
-        auto* source = static_cast<Lookup*>(found);
-        if (endOfList != 0) {
-            source->done = true;
-        } else if (info != nullptr) {
-            source->description = info->description != nullptr ? info->description : info->name;
-        }
-    };
     const char* name = pa_stream_get_device_name(stream);
-    if (name == nullptr ||
-        !connection->awaitReply(deadline, pa_context_get_source_info_by_name(context, name, onInfo, &lookup),
-                                lookup.done)) {
-        return "the sound server does not answer";
-    }
-    description = lookup.description;
+    description = name != nullptr ? connection->sourceDescription(deadline, name) : "";
+    if (description.empty()) return "the sound server does not answer";
     block.assign(static_cast<size_t>(frames) * channels, 0.0f);
     return "";
 }

@@ -59,25 +59,6 @@ std::string defaultSourceName(ofServerConnection& connection, Clock::time_point 
     return name;
 }
 
-std::string sourceDescription(ofServerConnection& connection, Clock::time_point deadline, const std::string& name) {
-    struct Lookup {
-        std::string description;
-        bool done = false;
-    } lookup;
-    auto onInfo = [](pa_context*, const pa_source_info* info, int endOfList, void* user) {
-        auto* found = static_cast<Lookup*>(user);
-        if (endOfList != 0) {
-            found->done = true;
-        } else if (info != nullptr && info->description != nullptr) {
-            found->description = info->description;
-        }
-    };
-    connection.awaitReply(deadline,
-                          pa_context_get_source_info_by_name(connection.context(), name.c_str(), onInfo, &lookup),
-                          lookup.done);
-    return lookup.description;
-}
-
 // What a new connection to the server's socket meets, asked without the client library, which reports
 // every failure to connect alike. Gone only when the socket is missing or refuses connections; a full
 // listen queue (a stopped server) or a connection taken into the queue is a server that may yet answer.
@@ -159,7 +140,7 @@ std::string ofPulseDefaultSourceDescription(std::chrono::milliseconds timeLimit)
     ofServerConnection connection(deadline);
     if (!connection.ready()) return "";
     const std::string name = defaultSourceName(connection, deadline);
-    return name.empty() ? "" : sourceDescription(connection, deadline, name);
+    return name.empty() ? "" : connection.sourceDescription(deadline, name.c_str());
 }
 
 std::vector<ofPulseSourceInfo> ofPulseSources(std::chrono::milliseconds timeLimit) {

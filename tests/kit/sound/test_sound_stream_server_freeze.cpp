@@ -178,16 +178,12 @@ TEST(AudioServerFreeze, AServerStoppedForSixSecondsStallsTheInputWithoutLosingIt
     EXPECT_LE(mostWaiting, 1) << "connections left waiting for the stopped server";
     ASSERT_EQ(kill(server, SIGCONT), 0);
 
-    const long blocksBefore = input.blocks;
-    EXPECT_TRUE(pollUntil([&] { return stream.isRunning() && input.blocks >= blocksBefore + 20; },
-                          std::chrono::seconds(15)))
-        << log.all();
+    EXPECT_TRUE(capturesSteadily(stream, input, input.blocks)) << log.all();
     stream.close();
     const std::string notices = log.stdoutText();
     const size_t stalled = notices.find("[warning] ofSoundStream: audio input stalled: no sound from \"Monitor of "
                                         "VirtualSink\" for 500 ms; waiting for it\n");
-    const size_t back = notices.find("[notice ] ofSoundStream: audio input back: capturing from \"Monitor of "
-                                     "VirtualSink\"\n");
+    const size_t back = notices.find(kBackOnTheVirtualSink);
     EXPECT_NE(stalled, std::string::npos) << notices;
     EXPECT_NE(back, std::string::npos) << notices;
     EXPECT_LT(stalled, back) << notices;

@@ -25,13 +25,6 @@ using namespace audiotest;
 
 bool removeTheSink() { return runShell("pactl unload-module module-null-sink").exitCode == 0; }
 
-// The sink of scripts/with-pulse.sh again, its monitor the default source.
-bool addTheSink() {
-    return runShell("pactl load-module module-null-sink sink_name=vsink rate=48000 channels=1 "
-                    "sink_properties=device.description=VirtualSink && pactl set-default-source vsink.monitor")
-               .exitCode == 0;
-}
-
 bool serverNamesNoDefaults() {
     const std::string info = runProcess({"pactl", "info"}).output;
     return info.find("\nDefault Sink: (null)\n") != std::string::npos &&
@@ -60,7 +53,7 @@ TEST(AudioServerWithoutDevices, NothingCrashesAndCaptureStartsWhenTheServerHasAD
     EXPECT_EQ(input.blocks.load(), 0);
     EXPECT_EQ(log.stderrText(), firstError);
 
-    ASSERT_TRUE(addTheSink());
+    ASSERT_TRUE(loadTheVirtualSink());
     EXPECT_TRUE(capturesSteadily(stream, input)) << log.all();
     EXPECT_NE(log.stdoutText().find(kCapturingFromTheVirtualSink), std::string::npos) << log.stdoutText();
 
@@ -74,15 +67,9 @@ TEST(AudioServerWithoutDevices, NothingCrashesAndCaptureStartsWhenTheServerHasAD
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 2) << errors;
     EXPECT_FALSE(stream.isRunning());
 
-    ASSERT_TRUE(addTheSink());
-    const long blocksBefore = input.blocks;
-    EXPECT_TRUE(pollUntil([&] { return stream.isRunning() && input.blocks >= blocksBefore + 20; },
-                          std::chrono::seconds(15)))
-        << log.all();
-    EXPECT_NE(log.stdoutText().find("[notice ] ofSoundStream: audio input back: capturing from \"Monitor of "
-                                    "VirtualSink\""),
-              std::string::npos)
-        << log.stdoutText();
+    ASSERT_TRUE(loadTheVirtualSink());
+    EXPECT_TRUE(capturesSteadily(stream, input, input.blocks)) << log.all();
+    EXPECT_NE(log.stdoutText().find(kBackOnTheVirtualSink), std::string::npos) << log.stdoutText();
     stream.close();
     EXPECT_EQ(log.stderrText(), errors);
 }

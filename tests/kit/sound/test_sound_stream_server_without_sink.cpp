@@ -139,18 +139,9 @@ TEST(AudioServerWithoutSink, TheSourceIsListedAndCapturedAndComesBackAfterItIsLo
     // The source goes: the input is lost, once; with a sink back, RtAudio captures again.
     ASSERT_EQ(runShell("pactl unload-module module-pipe-source").exitCode, 0);
     ASSERT_TRUE(pollUntil([&] { return !stream.isRunning(); }, std::chrono::seconds(10)));
-    ASSERT_EQ(runShell("pactl load-module module-null-sink sink_name=vsink rate=48000 channels=1 "
-                       "sink_properties=device.description=VirtualSink && pactl set-default-source vsink.monitor")
-                  .exitCode,
-              0);
-    const long blocksBefore = input.blocks;
-    EXPECT_TRUE(pollUntil([&] { return stream.isRunning() && input.blocks >= blocksBefore + 20; },
-                          std::chrono::seconds(15)))
-        << log.all();
-    EXPECT_NE(log.stdoutText().find("[notice ] ofSoundStream: audio input back: capturing from \"Monitor of "
-                                    "VirtualSink\""),
-              std::string::npos)
-        << log.stdoutText();
+    ASSERT_TRUE(loadTheVirtualSink());
+    EXPECT_TRUE(capturesSteadily(stream, input, input.blocks)) << log.all();
+    EXPECT_NE(log.stdoutText().find(kBackOnTheVirtualSink), std::string::npos) << log.stdoutText();
     stream.close();
     EXPECT_EQ(threadsNamed(ofRtAudioStreamLimits::audioThreadName), 0);
     const std::string errors = log.stderrText();
