@@ -3,8 +3,8 @@
 // open and silent, with no error, and one that dies can leave it so too.
 //
 // Threads: the worker alone calls it, with the state's mutex held, every checkInterval while a session is
-// open. look() lets the mutex go while it logs and while it asks the sound server, which takes at most
-// serverLookTimeLimit once every serverLookInterval while the stream is stalled; it never waits longer.
+// open. look() lets the mutex go while it logs and while it asks the sound server, which it does only
+// while the stream is stalled, at most every 500 ms, waiting 250 ms at most; it never waits longer.
 
 #include <chrono>
 #include <memory>
