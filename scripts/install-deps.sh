@@ -17,6 +17,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # headless test machinery: X server, input driver, sound server, independent readers
   xvfb mesa-utils x11-apps x11-utils xdotool imagemagick pulseaudio pulseaudio-utils sox libxml2-utils assimp-utils python3
+  # a listening socket's queue length, for the sound server tests
+  iproute2
 )
 
 missing=()

@@ -1,80 +1,52 @@
 #include "ofSoundServer_pulse.h"
 
 #include <pulse/pulseaudio.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
-#include <functional>
+#include <cerrno>
+#include <cstring>
 
-#include "ofFileUtils.h"
+#include "ofServerConnection_pulse.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Runs the main loop until `done` holds; false when the deadline passes first or the loop fails.
-bool runUntil(pa_mainloop* loop, Clock::time_point deadline, const std::function<bool()>& done) {
-    while (!done()) {
-        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()).count();
-        if (left <= 0) return false;
-        if (pa_mainloop_prepare(loop, static_cast<int>(left)) < 0) return false;
-        if (pa_mainloop_poll(loop) < 0) return false;
-        if (pa_mainloop_dispatch(loop) < 0) return false;
-    }
-    return true;
-}
-
-// One client connection to the server (never spawning one), for the questions below.
-class PulseConnection {
-public:
-    explicit PulseConnection(Clock::time_point deadline) : deadline(deadline), loop(pa_mainloop_new()) {
-        if (loop == nullptr) return;
-        context = pa_context_new(pa_mainloop_get_api(loop), ofFilePath::getCurrentExeName().c_str());
-        if (context == nullptr || pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return;
-        connecting = true;
-        settled = run([this] {
-            const pa_context_state_t state = pa_context_get_state(context);
-            return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
-        });
-    }
-    ~PulseConnection() {
-        if (connecting) pa_context_disconnect(context);
-        if (context != nullptr) pa_context_unref(context);
-        if (loop != nullptr) pa_mainloop_free(loop);
-    }
-    PulseConnection(const PulseConnection&) = delete;
-    PulseConnection& operator=(const PulseConnection&) = delete;
-
-    bool ready() const { return settled && pa_context_get_state(context) == PA_CONTEXT_READY; }
-    // Still connecting when the deadline passed: something listens there but does not answer.
-    bool unanswered() const { return connecting && !settled; }
-
-    bool run(const std::function<bool()>& done) { return runUntil(loop, deadline, done); }
-    pa_context* get() const { return context; }
-
-private:
-    const Clock::time_point deadline;
-    pa_mainloop* const loop;
-    pa_context* context = nullptr;
-    bool connecting = false;
-    bool settled = false;
+// The server's answer to "who are you": its defaults and its cookie.
+struct ServerInfo {
+    bool hasDefaultSink = false;
+    bool hasDefaultSource = false;
+    std::string defaultSource;
+    std::uint32_t cookie = 0;
+    bool done = false;
 };
 
-// Waits for an operation's reply; cancels it when the deadline passes first. True when it was answered.
-bool awaitReply(PulseConnection& connection, pa_operation* operation, const bool& done) {
-    if (operation == nullptr) return false;
-    const bool answered = connection.run([&done] { return done; });
-    if (!answered) pa_operation_cancel(operation);
-    pa_operation_unref(operation);
-    return answered;
+// False when the server did not answer by the deadline.
+bool askServerInfo(ofServerConnection& connection, Clock::time_point deadline, ServerInfo& answer) {
+    auto onInfo = [](pa_context*, const pa_server_info* info, void* user) {
+        auto* found = static_cast<ServerInfo*>(user);
+        if (info != nullptr) {
+            found->hasDefaultSink = info->default_sink_name != nullptr;
+            found->hasDefaultSource = info->default_source_name != nullptr;
+            if (found->hasDefaultSource) found->defaultSource = info->default_source_name;
+            found->cookie = info->cookie;
+        }
+        found->done = true;
+    };
+    return connection.awaitReply(deadline, pa_context_get_server_info(connection.context(), onInfo, &answer),
+                                 answer.done);
 }
 
 // The name of the source a corked recording stream without a device is connected to.
-std::string defaultSourceName(PulseConnection& connection) {
+std::string defaultSourceName(ofServerConnection& connection, Clock::time_point deadline) {
     const pa_sample_spec spec = {PA_SAMPLE_FLOAT32LE, 48000, 1};
-    pa_stream* stream = pa_stream_new(connection.get(), "default source", &spec, nullptr);
+    pa_stream* stream = pa_stream_new(connection.context(), "default source", &spec, nullptr);
     if (stream == nullptr) return "";
     std::string name;
     if (pa_stream_connect_record(stream, nullptr, nullptr, PA_STREAM_START_CORKED) >= 0) {
-        const bool settled = connection.run([stream] {
+        const bool settled = connection.run(deadline, [stream] {
             const pa_stream_state_t state = pa_stream_get_state(stream);
             return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
         });
@@ -87,53 +59,118 @@ std::string defaultSourceName(PulseConnection& connection) {
     return name;
 }
 
-std::string sourceDescription(PulseConnection& connection, const std::string& name) {
-    struct Lookup {
-        std::string description;
-        bool done = false;
-    } lookup;
-    auto onInfo = [](pa_context*, const pa_source_info* info, int endOfList, void* user) {
-        auto* found = static_cast<Lookup*>(user);
-        if (endOfList != 0) {
-            found->done = true;
-        } else if (info != nullptr && info->description != nullptr) {
-            found->description = info->description;
-        }
-    };
-    awaitReply(connection, pa_context_get_source_info_by_name(connection.get(), name.c_str(), onInfo, &lookup),
-               lookup.done);
-    return lookup.description;
+// What a new connection to the server's socket meets, asked without the client library, which reports
+// every failure to connect alike. Gone only when the socket is missing or refuses connections; a full
+// listen queue (a stopped server) or a connection taken into the queue is a server that may yet answer.
+// A server reached some other way than a local socket cannot be told apart: gone, as the library says.
+ofPulseServerProbe::Answer classifyFailedConnection(const std::string& address) {
+    std::string path = address;
+    if (path.rfind("unix:", 0) == 0) path.erase(0, 5);
+    sockaddr_un socketAddress{};
+    if (path.empty() || path[0] != '/' || path.size() >= sizeof(socketAddress.sun_path)) {
+        return ofPulseServerProbe::Answer::gone;
+    }
+    socketAddress.sun_family = AF_UNIX;
+    std::memcpy(socketAddress.sun_path, path.c_str(), path.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return ofPulseServerProbe::Answer::notAnswering;
+    const int result = connect(fd, reinterpret_cast<const sockaddr*>(&socketAddress), sizeof(socketAddress));
+    const int error = errno;
+    close(fd);
+    if (result != 0 && (error == ENOENT || error == ECONNREFUSED)) return ofPulseServerProbe::Answer::gone;
+    return ofPulseServerProbe::Answer::notAnswering;
 }
 
 }  // namespace
 
-ofPulseServerState ofPulseServerStateNow(std::chrono::milliseconds timeLimit, std::uint32_t* instance) {
-    PulseConnection connection(Clock::now() + timeLimit);
+ofPulseServerState ofPulseServerStateNow(std::chrono::milliseconds timeLimit, ofPulseServerId* server) {
+    const Clock::time_point deadline = Clock::now() + timeLimit;
+    ofServerConnection connection(deadline);
     if (connection.unanswered()) return ofPulseServerState::notAnswering;
     if (!connection.ready()) return ofPulseServerState::absent;
 
-    struct Lookup {
-        bool hasDefaults = false;
-        std::uint32_t cookie = 0;
-        bool done = false;
-    } lookup;
-    auto onInfo = [](pa_context*, const pa_server_info* info, void* user) {
-        auto* found = static_cast<Lookup*>(user);
-        found->hasDefaults = info != nullptr && info->default_sink_name != nullptr &&
-                             info->default_source_name != nullptr;
-        if (info != nullptr) found->cookie = info->cookie;
-        found->done = true;
-    };
-    if (!awaitReply(connection, pa_context_get_server_info(connection.get(), onInfo, &lookup), lookup.done)) {
-        return ofPulseServerState::notAnswering;
+    ServerInfo info;
+    if (!askServerInfo(connection, deadline, info)) return ofPulseServerState::notAnswering;
+    if (server != nullptr) {
+        server->cookie = info.cookie;
+        server->address = connection.address();
     }
-    if (instance != nullptr) *instance = lookup.cookie;
-    return lookup.hasDefaults ? ofPulseServerState::ready : ofPulseServerState::withoutDevices;
+    if (!info.hasDefaultSource) return ofPulseServerState::withoutDevices;
+    return info.hasDefaultSink ? ofPulseServerState::ready : ofPulseServerState::withoutSink;
+}
+
+ofPulseServerProbe::ofPulseServerProbe(ofPulseServerId server) : server(std::move(server)) {}
+ofPulseServerProbe::~ofPulseServerProbe() = default;
+
+ofPulseServerProbe::Answer ofPulseServerProbe::ask(std::chrono::milliseconds timeLimit) {
+    const Clock::time_point deadline = Clock::now() + timeLimit;
+    if (pending) {
+        pending->settle(deadline);
+    } else {
+        pending = std::make_unique<ofServerConnection>(deadline);
+    }
+    if (pending->unanswered()) return Answer::notAnswering;  // kept: the next question waits on it
+    if (!pending->ready()) {
+        pending.reset();
+        return classifyFailedConnection(server.address);
+    }
+    ServerInfo info;
+    if (!askServerInfo(*pending, deadline, info)) return Answer::notAnswering;
+    pending.reset();
+    return info.cookie == server.cookie ? Answer::same : Answer::replaced;
+}
+
+ofPulseServerWait::ofPulseServerWait() = default;
+ofPulseServerWait::~ofPulseServerWait() = default;
+
+bool ofPulseServerWait::over(std::chrono::milliseconds timeLimit) {
+    const Clock::time_point deadline = Clock::now() + timeLimit;
+    if (pending) {
+        pending->settle(deadline);
+    } else {
+        pending = std::make_unique<ofServerConnection>(deadline);
+    }
+    if (pending->unanswered()) return false;
+    pending.reset();
+    return true;
 }
 
 std::string ofPulseDefaultSourceDescription(std::chrono::milliseconds timeLimit) {
-    PulseConnection connection(Clock::now() + timeLimit);
+    const Clock::time_point deadline = Clock::now() + timeLimit;
+    ofServerConnection connection(deadline);
     if (!connection.ready()) return "";
-    const std::string name = defaultSourceName(connection);
-    return name.empty() ? "" : sourceDescription(connection, name);
+    const std::string name = defaultSourceName(connection, deadline);
+    return name.empty() ? "" : connection.sourceDescription(deadline, name.c_str());
+}
+
+std::vector<ofPulseSourceInfo> ofPulseSources(std::chrono::milliseconds timeLimit) {
+    const Clock::time_point deadline = Clock::now() + timeLimit;
+    ofServerConnection connection(deadline);
+    if (!connection.ready()) return {};
+    ServerInfo server;
+    if (!askServerInfo(connection, deadline, server)) return {};
+
+    struct Lookup {
+        std::string defaultName;
+        std::vector<ofPulseSourceInfo> sources;
+        bool done = false;
+    } lookup;
+    lookup.defaultName = server.defaultSource;
+    auto onInfo = [](pa_context*, const pa_source_info* info, int endOfList, void* user) {
+        auto* found = static_cast<Lookup*>(user);
+        if (endOfList != 0) {
+            found->done = true;
+        } else if (info != nullptr) {
+            ofPulseSourceInfo source;
+            source.description = info->description != nullptr ? info->description : info->name;
+            source.channels = info->sample_spec.channels;
+            source.isDefault = info->name != nullptr && found->defaultName == info->name;
+            found->sources.push_back(std::move(source));
+        }
+    };
+    if (!connection.awaitReply(deadline, pa_context_get_source_info_list(connection.context(), onInfo, &lookup),
+                               lookup.done)) {
+        return {};
+    }
+    return lookup.sources;
 }

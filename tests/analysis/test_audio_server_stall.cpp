@@ -13,7 +13,7 @@
 #include "BandAnalyzer.h"
 #include "band_listening.h"
 #include "log_capture.h"
-#include "ofSoundStream_rtaudio.h"
+#include "ofSoundStreamLimits_rtaudio.h"
 #include "pulse_tsan_suppressions.h"
 
 namespace {
@@ -46,7 +46,7 @@ TEST(AudioServerStall, BandsFallToZeroWhileTheServerIsFrozenAndFollowTheToneWhen
                         << " in band " << analyzer.getLoudestBand();
     // The stall limit, and a frame or two.
     EXPECT_LT(seconds, 1.5);
-    EXPECT_GE(seconds, 0.9 * ofRtAudioSoundStream::stallTimeLimit.count() / 1000.0);
+    EXPECT_GE(seconds, 0.9 * ofRtAudioStreamLimits::stallTimeLimit.count() / 1000.0);
 
     // And they stay zero while the server is frozen.
     for (int frame = 0; frame < 60; frame++) {

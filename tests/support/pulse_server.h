@@ -109,11 +109,24 @@ struct ThawOnExit {
 inline const std::string kCapturingFromTheVirtualSink =
     "[notice ] ofSoundStream: capturing from \"Monitor of VirtualSink\": 1 channel(s), 48000 Hz, 256 frames per buffer\n";
 
+// The notice a stream logs when capture from the virtual sink's monitor is back after a loss or a stall.
+inline const std::string kBackOnTheVirtualSink =
+    "[notice ] ofSoundStream: audio input back: capturing from \"Monitor of VirtualSink\"\n";
+
 // True once the stream runs and has delivered a steady flow of blocks to the input, within 15 s: a server
 // that has just appeared, or a sink just loaded, takes a moment before blocks flow.
-template <class Stream>
-bool capturesSteadily(const Stream& stream, const CountingInput& input) {
-    return pollUntil([&] { return stream.isRunning() && input.blocks >= 20; }, std::chrono::seconds(15));
+template <class Stream, class Input>
+bool capturesSteadily(const Stream& stream, const Input& input, long blocksBefore = 0) {
+    return pollUntil([&] { return stream.isRunning() && input.blocks >= blocksBefore + 20; },
+                     std::chrono::seconds(15));
+}
+
+// Loads the virtual sink of scripts/with-pulse.sh again (after a test unloaded it), its monitor the
+// default source.
+inline bool loadTheVirtualSink() {
+    return runShell("pactl load-module module-null-sink sink_name=vsink rate=48000 channels=1 "
+                    "sink_properties=device.description=VirtualSink && pactl set-default-source vsink.monitor")
+               .exitCode == 0;
 }
 
 // The server started again (same configuration, same socket) after the test killed the first one; stopped

@@ -32,8 +32,6 @@ public:
     bool isRunning() const;
     unsigned long long getTickCount() const;
 
-    std::shared_ptr<ofRtAudioSoundStream> getSoundStream() const { return soundStream; }
-
 private:
     std::shared_ptr<ofRtAudioSoundStream> soundStream;
 };

@@ -8,12 +8,19 @@
 //
 // Before the stream starts: RtAudio would wait about a minute to list the devices and half a minute more
 // to open one. Listing and set-up must come back within about a second, with one line, and capture must
-// start by itself once the server answers, its devices listed first.
+// start by itself once the server answers, its devices listed first; meanwhile no more than one
+// connection waits in the server's listen queue.
+//
+// For longer than the server's listen queue would last if each look at it opened a new connection: the
+// stream stalls, is not lost, never has more than one connection waiting in the queue, and captures again
+// once the server goes on.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <sstream>
 #include <functional>
 #include <future>
 #include <memory>
@@ -21,8 +28,9 @@
 #include <thread>
 
 #include "log_capture.h"
+#include "process.h"
 #include "ofSoundStream.h"
-#include "ofSoundStream_rtaudio.h"
+#include "ofSoundStreamLimits_rtaudio.h"
 #include "pulse_server.h"
 #include "pulse_tsan_suppressions.h"
 
@@ -42,6 +50,23 @@ double secondsTaken(pid_t server, const std::function<void()>& steps) {
     if (!returned) kill(server, SIGCONT);
     runner.join();
     return returned ? seconds : -1;
+}
+
+// Connections waiting in the listen queue of the server's socket (ss gives a listening socket's queue
+// length as its receive queue); -1 when the socket is not found.
+int connectionsWaiting() {
+    const char* server = std::getenv("PULSE_SERVER");
+    if (server == nullptr) return -1;
+    std::string path = server;
+    if (path.rfind("unix:", 0) == 0) path.erase(0, 5);
+    std::istringstream lines(runProcess({"ss", "-xlnH"}).output);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string netid, state, local;
+        int receiveQueue = -1, sendQueue = -1;
+        if (fields >> netid >> state >> receiveQueue >> sendQueue >> local && local == path) return receiveQueue;
+    }
+    return -1;
 }
 
 TEST(AudioServerFreeze, CloseReturnsWithinTheTimeLimitAndTheWokenAudioThreadTouchesNothingFreed) {
@@ -76,7 +101,7 @@ TEST(AudioServerFreeze, CloseReturnsWithinTheTimeLimitAndTheWokenAudioThreadTouc
     stream.reset();
     ASSERT_EQ(kill(server, SIGCONT), 0);
     EXPECT_TRUE(pollUntil([] {
-        return threadsNamed(ofRtAudioSoundStream::audioThreadName) == 0;
+        return threadsNamed(ofRtAudioStreamLimits::audioThreadName) == 0;
     })) << "the woken audio thread did not end";
     EXPECT_EQ(input.blocks.load(), blocksBeforeClose);
     EXPECT_EQ(log.stderrText(), errors);  // nothing more to say
@@ -105,7 +130,14 @@ TEST(AudioServerFreeze, AtStartListingAndSetUpReturnWithinTheTimeLimitAndCapture
         "starts when it does\n";
     EXPECT_EQ(log.stdoutText(), warning);
 
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Asked again and again while it stays stopped, through one connection at a time.
+    int mostWaiting = 0;
+    const auto resumeAt = Clock::now() + std::chrono::seconds(5);
+    while (Clock::now() < resumeAt) {
+        mostWaiting = std::max(mostWaiting, connectionsWaiting());
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_LE(mostWaiting, 1) << "connections left waiting for the stopped server";
     EXPECT_FALSE(stream.isRunning());
     EXPECT_EQ(input.blocks.load(), 0);
 
@@ -120,6 +152,42 @@ TEST(AudioServerFreeze, AtStartListingAndSetUpReturnWithinTheTimeLimitAndCapture
     EXPECT_LT(listed, capturing) << notices;
     stream.close();
     EXPECT_EQ(log.stderrText(), "");
+}
+
+TEST(AudioServerFreeze, AServerStoppedForSixSecondsStallsTheInputWithoutLosingItAndItsQueueNeverFills) {
+    const pid_t server = serverPid();
+    ASSERT_GT(server, 0) << "run under scripts/with-pulse.sh";
+    ThawOnExit thaw{server};
+    ASSERT_EQ(connectionsWaiting(), 0);
+
+    LogCapture log;
+    CountingInput input;
+    ofSoundStream stream;
+    ASSERT_TRUE(stream.setup(0, 1, 48000, 256, 2));
+    stream.setInput(input);
+    ASSERT_TRUE(capturesSteadily(stream, input));
+
+    ASSERT_EQ(kill(server, SIGSTOP), 0);
+    int mostWaiting = 0;
+    const auto resumeAt = Clock::now() + std::chrono::seconds(6);
+    while (Clock::now() < resumeAt) {
+        mostWaiting = std::max(mostWaiting, connectionsWaiting());
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_FALSE(stream.isRunning());
+    EXPECT_LE(mostWaiting, 1) << "connections left waiting for the stopped server";
+    ASSERT_EQ(kill(server, SIGCONT), 0);
+
+    EXPECT_TRUE(capturesSteadily(stream, input, input.blocks)) << log.all();
+    stream.close();
+    const std::string notices = log.stdoutText();
+    const size_t stalled = notices.find("[warning] ofSoundStream: audio input stalled: no sound from \"Monitor of "
+                                        "VirtualSink\" for 500 ms; waiting for it\n");
+    const size_t back = notices.find(kBackOnTheVirtualSink);
+    EXPECT_NE(stalled, std::string::npos) << notices;
+    EXPECT_NE(back, std::string::npos) << notices;
+    EXPECT_LT(stalled, back) << notices;
+    EXPECT_EQ(log.stderrText(), "") << "a stopped server is not a lost input";
 }
 
 }  // namespace

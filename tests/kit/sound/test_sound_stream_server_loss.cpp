@@ -14,7 +14,7 @@
 
 #include "log_capture.h"
 #include "ofSoundStream.h"
-#include "ofSoundStream_rtaudio.h"
+#include "ofSoundStreamLimits_rtaudio.h"
 #include "pulse_server.h"
 #include "pulse_tsan_suppressions.h"
 
@@ -23,9 +23,9 @@ namespace {
 using namespace audiotest;
 
 bool streamThreadsRunning() {
-    return threadsNamed(ofRtAudioSoundStream::audioThreadName) > 0 ||
-           threadsNamed(ofRtAudioSoundStream::watcherThreadName) > 0 ||
-           threadsNamed(ofRtAudioSoundStream::closerThreadName) > 0;
+    return threadsNamed(ofRtAudioStreamLimits::audioThreadName) > 0 ||
+           threadsNamed(ofRtAudioStreamLimits::watcherThreadName) > 0 ||
+           threadsNamed(ofRtAudioStreamLimits::closerThreadName) > 0;
 }
 
 TEST(AudioServerLoss, StreamStopsWithOneErrorAndNothingKeepsRunning) {
@@ -38,28 +38,28 @@ TEST(AudioServerLoss, StreamStopsWithOneErrorAndNothingKeepsRunning) {
     ASSERT_TRUE(stream.setup(0, 1, 48000, 256, 2));
     stream.setInput(input);
     ASSERT_TRUE(pollUntil([&] { return input.blocks >= 20; }));
-    ASSERT_EQ(threadsNamed(ofRtAudioSoundStream::audioThreadName), 1);
-    ASSERT_EQ(threadsNamed(ofRtAudioSoundStream::watcherThreadName), 1);
+    ASSERT_EQ(threadsNamed(ofRtAudioStreamLimits::audioThreadName), 1);
+    ASSERT_EQ(threadsNamed(ofRtAudioStreamLimits::watcherThreadName), 1);
 
     ASSERT_EQ(kill(std::atoi(pid), SIGKILL), 0);
     ASSERT_TRUE(pollUntil([&] { return !stream.isRunning(); }));
     const long blocksAtStop = input.blocks;
     // The audio thread is gone, not spinning; the watcher waits to try again.
     EXPECT_TRUE(pollUntil([] {
-        return threadsNamed(ofRtAudioSoundStream::audioThreadName) == 0 &&
-               threadsNamed(ofRtAudioSoundStream::closerThreadName) == 0;
+        return threadsNamed(ofRtAudioStreamLimits::audioThreadName) == 0 &&
+               threadsNamed(ofRtAudioStreamLimits::closerThreadName) == 0;
     }));
-    EXPECT_EQ(threadsNamed(ofRtAudioSoundStream::watcherThreadName), 1);
+    EXPECT_EQ(threadsNamed(ofRtAudioStreamLimits::watcherThreadName), 1);
 
     // Several tries later: still the one line, no block, no thread spinning.
-    std::this_thread::sleep_for(3 * ofRtAudioSoundStream::reopenInterval);
+    std::this_thread::sleep_for(3 * ofRtAudioStreamLimits::reopenInterval);
     const std::string errors = log.stderrText();
     EXPECT_EQ(errors.rfind("[error  ] ofSoundStream: audio input lost", 0), 0u) << errors;
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
     EXPECT_EQ(log.stdoutText().find("audio input back"), std::string::npos) << "no server came back";
     EXPECT_EQ(input.blocks.load(), blocksAtStop);
     EXPECT_FALSE(stream.isRunning());
-    EXPECT_EQ(threadsNamed(ofRtAudioSoundStream::audioThreadName), 0);
+    EXPECT_EQ(threadsNamed(ofRtAudioStreamLimits::audioThreadName), 0);
 
     stream.close();
     EXPECT_FALSE(streamThreadsRunning());

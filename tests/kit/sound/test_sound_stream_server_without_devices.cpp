@@ -14,7 +14,7 @@
 
 #include "log_capture.h"
 #include "ofSoundStream.h"
-#include "ofSoundStream_rtaudio.h"
+#include "ofSoundStreamLimits_rtaudio.h"
 #include "process.h"
 #include "pulse_server.h"
 #include "pulse_tsan_suppressions.h"
@@ -24,13 +24,6 @@ namespace {
 using namespace audiotest;
 
 bool removeTheSink() { return runShell("pactl unload-module module-null-sink").exitCode == 0; }
-
-// The sink of scripts/with-pulse.sh again, its monitor the default source.
-bool addTheSink() {
-    return runShell("pactl load-module module-null-sink sink_name=vsink rate=48000 channels=1 "
-                    "sink_properties=device.description=VirtualSink && pactl set-default-source vsink.monitor")
-               .exitCode == 0;
-}
 
 bool serverNamesNoDefaults() {
     const std::string info = runProcess({"pactl", "info"}).output;
@@ -55,34 +48,28 @@ TEST(AudioServerWithoutDevices, NothingCrashesAndCaptureStartsWhenTheServerHasAD
                           "trying again every 2 s\n");
 
     // Tried again and again, quietly.
-    std::this_thread::sleep_for(2 * ofRtAudioSoundStream::reopenInterval + std::chrono::milliseconds(500));
+    std::this_thread::sleep_for(2 * ofRtAudioStreamLimits::reopenInterval + std::chrono::milliseconds(500));
     EXPECT_FALSE(stream.isRunning());
     EXPECT_EQ(input.blocks.load(), 0);
     EXPECT_EQ(log.stderrText(), firstError);
 
-    ASSERT_TRUE(addTheSink());
+    ASSERT_TRUE(loadTheVirtualSink());
     EXPECT_TRUE(capturesSteadily(stream, input)) << log.all();
     EXPECT_NE(log.stdoutText().find(kCapturingFromTheVirtualSink), std::string::npos) << log.stdoutText();
 
     // Lost while it runs: the tries to open it again meet the server without devices.
     ASSERT_TRUE(removeTheSink());
     ASSERT_TRUE(pollUntil([&] { return !stream.isRunning(); }, std::chrono::seconds(10)));
-    std::this_thread::sleep_for(2 * ofRtAudioSoundStream::reopenInterval + std::chrono::milliseconds(500));
+    std::this_thread::sleep_for(2 * ofRtAudioStreamLimits::reopenInterval + std::chrono::milliseconds(500));
     const std::string errors = log.stderrText();
     EXPECT_EQ(errors.find("[error  ] ofSoundStream: audio input lost", firstError.size()), firstError.size())
         << errors;
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 2) << errors;
     EXPECT_FALSE(stream.isRunning());
 
-    ASSERT_TRUE(addTheSink());
-    const long blocksBefore = input.blocks;
-    EXPECT_TRUE(pollUntil([&] { return stream.isRunning() && input.blocks >= blocksBefore + 20; },
-                          std::chrono::seconds(15)))
-        << log.all();
-    EXPECT_NE(log.stdoutText().find("[notice ] ofSoundStream: audio input back: capturing from \"Monitor of "
-                                    "VirtualSink\""),
-              std::string::npos)
-        << log.stdoutText();
+    ASSERT_TRUE(loadTheVirtualSink());
+    EXPECT_TRUE(capturesSteadily(stream, input, input.blocks)) << log.all();
+    EXPECT_NE(log.stdoutText().find(kBackOnTheVirtualSink), std::string::npos) << log.stdoutText();
     stream.close();
     EXPECT_EQ(log.stderrText(), errors);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The sound stream's back end over RtAudio: opens the default input with 32-bit float samples and delivers
-// each captured block to an ofBaseSoundInput on RtAudio's audio thread.
+// each captured block to an ofBaseSoundInput on RtAudio's audio thread. A PulseAudio server that RtAudio
+// cannot use (a source but no sink) is recorded from through its client library instead, on a reading
+// thread of its own that stands in for RtAudio's (ofSoundCapture_pulse.h).
 //
 // Failures never throw: no device, no sound server or a stream that cannot be opened logs one error line
 // and leaves the stream without input (no blocks arrive) until one can be opened.
@@ -23,12 +25,18 @@
 // and a server that is gone or was started anew counts as a lost input (its dying can leave the read
 // blocked for good instead of failing). RtAudio's stop is blocked behind that read too, so closing waits
 // at most closeTimeLimit for RtAudio; past that it logs one line and returns, leaving the stuck stream to a
-// helper thread that keeps alive everything RtAudio's threads may still touch (see the .cpp).
+// helper thread that keeps alive everything RtAudio's threads may still touch (see ofSoundSession_rtaudio.h).
 //
 // Threads: every public call is made from one control thread (the main thread), never from inside a block.
-// The audio thread only runs the delivery; it takes no lock and allocates nothing.
+// The audio thread only runs the delivery; it takes no lock and allocates nothing. listDevices() and
+// setup() wait for the worker at most answerTimeLimit (and not at all once a wait has run out), close() at
+// most closeTimeLimit in all, setInput() for the block in progress.
+// The time limits and the threads' names are in ofSoundStreamLimits_rtaudio.h.
+//
+// The stream's files: this one (the control thread's side), ofSoundWorker_rtaudio.h (the worker, which
+// makes every call into the audio system), ofSoundWatch_rtaudio.h (the stall and liveness watch),
+// ofSoundSession_rtaudio.h (an opened stream, the shared state, and a session's retirement).
 
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -65,18 +73,6 @@ public:
     bool isRunning() const;
     // Blocks delivered to an input since set-up.
     unsigned long long getTickCount() const;
-
-    // Names of the stream's threads, as thread lists and debuggers show them.
-    static constexpr const char* audioThreadName = "ofSoundAudio";
-    static constexpr const char* watcherThreadName = "ofSoundWatch";  // the worker
-    static constexpr const char* closerThreadName = "ofSoundClose";
-
-    // How long listing, set-up and closing wait for the audio system, how often a missing input is tried
-    // again, and how long without a block counts as a stall (longer when a block itself lasts longer).
-    static constexpr std::chrono::milliseconds answerTimeLimit{1000};
-    static constexpr std::chrono::milliseconds closeTimeLimit{1000};
-    static constexpr std::chrono::milliseconds reopenInterval{2000};
-    static constexpr std::chrono::milliseconds stallTimeLimit{500};
 
 private:
     bool onOwnAudioThread() const;
