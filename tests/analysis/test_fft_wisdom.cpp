@@ -296,7 +296,9 @@ TEST_F(WisdomTest, ReadingTheWisdomRemovesWhatAKilledSaveLeftBesideIt) {
     const std::string leftover = ".fftwf-wisdom.vellomar-save-Ab12Cd", fresh = ".fftwf-wisdom.vellomar-save-Ef34Gh";
     for (const std::string& name : {leftover, fresh, std::string(".saving-notes1")}) {
         std::ofstream((folder / name).string()) << "(fftw-3.3.10 fftwf_wisdom\n";
-        if (name != fresh) ASSERT_EQ(::utimensat(AT_FDCWD, (folder / name).c_str(), old, 0), 0);
+        if (name != fresh) {
+            ASSERT_EQ(::utimensat(AT_FDCWD, (folder / name).c_str(), old, 0), 0);
+        }
     }
     struct stat before {};
     ASSERT_EQ(stat(file.c_str(), &before), 0);
