@@ -1,5 +1,6 @@
 #include "ofSaveLeftovers.h"
 
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstdint>
@@ -38,7 +39,7 @@ void randomBytes(unsigned char* out, std::size_t n) {
     if (::getrandom(out, n, GRND_NONBLOCK) == static_cast<ssize_t>(n)) return;
     // No entropy to be had yet: the clock and the process still make a clash unlikely, and a clash only
     // means another try.
-    static unsigned counter = 0;
+    static std::atomic<unsigned> counter{0};
     uint64_t x = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
                  (static_cast<uint64_t>(::getpid()) << 32) ^ ++counter;
     for (std::size_t i = 0; i < n; ++i) {

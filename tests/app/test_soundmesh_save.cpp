@@ -1,5 +1,6 @@
 // Saving the mesh: the file name from the song name and the tick, the data folder kept as the only
-// place files go, and a save that can't be written never reported as done.
+// place files go, an earlier file of the same name kept, and a save that can't be written never reported
+// as done.
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // Saving a file, the one rule behind the settings file and the mesh file: a regular file is replaced
-// whole through a short hidden temporary name, what is not a regular file is never replaced, a folder
-// that takes no new files is written in place with a warning.
+// whole through a hidden temporary file named after it, what is not a regular file is never replaced, a
+// folder that takes no new files is written in place with a warning, a folder moved meanwhile gets the
+// whole file; and a new file (a mesh) never replaces whatever has its name.
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,6 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -106,16 +106,28 @@ RestrictedRun runWhereTheFolderTakesNoNewFiles(const fs::path& folder, const std
 
 }  // namespace
 
-// The temporary name beside a target: "." + the target's name + ".vellomar-save-" + six letters or digits;
-// a name past 100 bytes gives its first 91 bytes (never part of a UTF-8 character), "~" and eight hex digits.
-std::regex tempNameFor(const std::string& target) {
+// Whether `temp` is a temporary name for `target`: "." + the target's name + ".vellomar-save-" + six letters
+// or digits; a name past 100 bytes gives its first 91 bytes (never part of a UTF-8 character), "~" and eight
+// hex digits.
+bool isTempNameFor(const std::string& temp, const std::string& target) {
     std::string part = target;
+    std::size_t hexDigits = 0;
     if (target.size() > 100) {
         std::size_t keep = 91;
         while ((static_cast<unsigned char>(target[keep]) & 0xC0) == 0x80) --keep;
-        part = target.substr(0, keep) + "~[0-9a-f]{8}";
+        part = target.substr(0, keep) + "~";
+        hexDigits = 8;
     }
-    return std::regex("\\." + part + "\\.vellomar-save-[A-Za-z0-9]{6}");
+    const std::string head = "." + part, mark = ".vellomar-save-";
+    if (temp.size() != head.size() + hexDigits + mark.size() + 6 || temp.compare(0, head.size(), head) != 0 ||
+        temp.compare(head.size() + hexDigits, mark.size(), mark) != 0) {
+        return false;
+    }
+    const auto all = [&](std::size_t from, std::size_t count, const char* set) {
+        return temp.substr(from, count).find_first_not_of(set) == std::string::npos;
+    };
+    return all(head.size(), hexDigits, "0123456789abcdef") &&
+           all(temp.size() - 6, 6, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
 }
 
 // Any name the file system takes (up to 255 bytes) is the name written: the temporary file beside it is
@@ -148,7 +160,7 @@ TEST(FileSave, AnyNameTheFileSystemTakesIsTheNameWritten) {
         ASSERT_TRUE(saved) << error;
         EXPECT_EQ(readBytes(target), "first half, " + std::string(100000, 'x') + ", second half");
         ASSERT_EQ(duringTheSave.size(), 1u);
-        EXPECT_TRUE(std::regex_match(duringTheSave[0], tempNameFor(name))) << duringTheSave[0];
+        EXPECT_TRUE(isTempNameFor(duringTheSave[0], name)) << duringTheSave[0];
         EXPECT_LE(duringTheSave[0].size(), 122u) << duringTheSave[0];
         tempNames.push_back(duringTheSave[0].substr(0, duringTheSave[0].size() - 6));
         EXPECT_EQ(entriesOf(temp.root), std::vector<std::string>{name});
