@@ -62,6 +62,8 @@ void fftwLoadWisdom(const std::string& path) {
         ofLogVerbose(kModule) << "no home folder: FFTW plans are measured afresh";
         return;
     }
+    // A valid wisdom file is never written again, so this is where leftovers of a killed save go.
+    ofRemoveSaveLeftovers(path, kModule);
     if (oversized(path)) return;
     std::string text, error;
     if (!ofReadFile(path, text, error)) {

@@ -5,7 +5,6 @@
 
 #include "MeshFileName.h"
 #include "SoundMesh.h"
-#include "ofFileUtils.h"
 #include "ofLog.h"
 #include "ofSystemDialog.h"
 #include "ofTime.h"
@@ -15,22 +14,21 @@ void SoundMesh::saveMesh() {
     const uint64_t tick = ofGetSystemTime();  // read after the box has closed
     const std::string fileName = meshFileName(answer, tick);
 
+    // The tick repeats after a restart or when it wraps, so the name may belong to an earlier mesh: that
+    // one is kept, and this one gets a numbered name beside it.
     std::string savedAs;
-    if (mesh.save(fileName, false)) {
-        savedAs = fileName;
-    } else {
+    if (!mesh.saveAsNew(fileName, false, savedAs)) {
         // The typed name may be one the file system refuses (too long, say): keep the mesh under the
         // default name rather than lose it.
         const std::string fallback = defaultMeshFileName(tick);
         if (fileName != fallback) {
             ofLogWarning("SoundMesh") << "saveMesh(): trying the default name \"" << fallback << "\"";
-            if (mesh.save(fallback, false)) savedAs = fallback;
+            mesh.saveAsNew(fallback, false, savedAs);
         }
     }
     if (savedAs.empty()) {
         ofLogError("SoundMesh") << "saveMesh(): the mesh was not saved";
         return;
     }
-    ofLogNotice("SoundMesh") << "saveMesh(): saved " << mesh.getNumVertices() << " vertices to \""
-                             << ofToDataPath(savedAs) << "\"";
+    ofLogNotice("SoundMesh") << "saveMesh(): saved " << mesh.getNumVertices() << " vertices to \"" << savedAs << "\"";
 }

@@ -16,7 +16,8 @@ std::string fftwWisdomPath();
 
 // Adds the wisdom kept in the file to FFTW's planner. A missing, unreadable or damaged file adds nothing
 // and is noted at verbose level only: without it the plans are measured, as on a first run. A file
-// larger than kFftwWisdomMaxBytes is not read at all, with a warning; the next save replaces it.
+// larger than kFftwWisdomMaxBytes is not read at all, with a warning; the next save replaces it. Temporary
+// files that a killed save left beside it are removed first, as a save would.
 void fftwLoadWisdom(const std::string& path);
 
 // FFTW's wisdom as it stands now, in its text form.

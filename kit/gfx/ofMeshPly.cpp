@@ -146,17 +146,10 @@ private:
     const std::size_t numFaces;
 };
 
-}  // namespace
-
-bool ofMesh::save(const std::string& path, bool useBinary) const {
-    if (useBinary) {
-        ofLogError("ofMesh") << "save(): only ASCII PLY is written; \"" << path << "\" not saved";
-        return false;
-    }
-    const std::string fullPath = ofToDataPath(path);
-    std::string error;
-    const auto produce = [this](ofFileSink& sink) {
-        const PlyBody body(*this);
+// The PLY text of the mesh, for the sink of a save.
+ofFileProducer plyProducer(const ofMesh& mesh) {
+    return [&mesh](ofFileSink& sink) {
+        const PlyBody body(mesh);
         sink.write(body.header());
         const std::size_t chunks = (body.lines() + kLinesPerChunk - 1) / kLinesPerChunk;
         const std::size_t room = std::min(kLinesPerChunk, body.lines()) * body.longestLine() + kScratch;
@@ -164,7 +157,32 @@ bool ofMesh::save(const std::string& path, bool useBinary) const {
             return body.write(chunk * kLinesPerChunk, (chunk + 1) * kLinesPerChunk, out);
         });
     };
-    if (!ofSaveFile(fullPath, produce, "ofMesh", error)) {
+}
+
+bool refuseBinary(const std::string& path, bool useBinary) {
+    if (useBinary) ofLogError("ofMesh") << "save(): only ASCII PLY is written; \"" << path << "\" not saved";
+    return useBinary;
+}
+
+}  // namespace
+
+bool ofMesh::save(const std::string& path, bool useBinary) const {
+    if (refuseBinary(path, useBinary)) return false;
+    const std::string fullPath = ofToDataPath(path);
+    std::string error;
+    if (!ofSaveFile(fullPath, plyProducer(*this), "ofMesh", error)) {
+        ofLogError("ofMesh") << "save(): couldn't write \"" << fullPath << "\": " << error;
+        return false;
+    }
+    return true;
+}
+
+bool ofMesh::saveAsNew(const std::string& path, bool useBinary, std::string& savedAs) const {
+    savedAs.clear();
+    if (refuseBinary(path, useBinary)) return false;
+    const std::string fullPath = ofToDataPath(path);
+    std::string error;
+    if (!ofSaveNewFile(fullPath, plyProducer(*this), "ofMesh", savedAs, error)) {
         ofLogError("ofMesh") << "save(): couldn't write \"" << fullPath << "\": " << error;
         return false;
     }

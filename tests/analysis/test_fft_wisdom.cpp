@@ -3,9 +3,12 @@
 // an oversized one is not even read.
 #include <gtest/gtest.h>
 #include <fftw3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -278,6 +281,41 @@ TEST_F(WisdomTest, OversizedFileIsNotReadAndIsReplaced) {
         EXPECT_EQ(fileHoldsPlan(file, 96), c.read);
         EXPECT_LT(fs::file_size(file), 64u * 1024);
     }
+}
+
+// A save killed part-way leaves its temporary file beside the wisdom, and wisdom that covers the plans is
+// never written again: reading it at start removes such leftovers once they are old, with a notice, and
+// keeps a fresh one (a save may be writing it) and people's own files.
+TEST_F(WisdomTest, ReadingTheWisdomRemovesWhatAKilledSaveLeftBesideIt) {
+    {
+        auto fft = makeFftw(512);
+    }
+    const fs::path folder = fs::path(file).parent_path();
+    const time_t dayAgo = std::time(nullptr) - 24 * 3600;
+    const timespec old[2] = {{dayAgo, 0}, {dayAgo, 0}};
+    const std::string leftover = ".fftwf-wisdom.vellomar-save-Ab12Cd", fresh = ".fftwf-wisdom.vellomar-save-Ef34Gh";
+    for (const std::string& name : {leftover, fresh, std::string(".saving-notes1")}) {
+        std::ofstream((folder / name).string()) << "(fftw-3.3.10 fftwf_wisdom\n";
+        if (name != fresh) {
+            ASSERT_EQ(::utimensat(AT_FDCWD, (folder / name).c_str(), old, 0), 0);
+        }
+    }
+    struct stat before {};
+    ASSERT_EQ(stat(file.c_str(), &before), 0);
+    {
+        LogCapture log;
+        auto fft = makeFftw(512);
+        expectWorking(*fft);
+        EXPECT_EQ(log.all(), "[notice ] ofxFftw: removed 1 hidden temporary file left by an interrupted save in \"" +
+                                 folder.string() + "\"\n");
+    }
+    struct stat after {};
+    ASSERT_EQ(stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the wisdom was written again";
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{fresh, ".saving-notes1", "fftwf-wisdom"}));
 }
 
 TEST_F(WisdomTest, NoFileOrNoPlaceForOneStillWorks) {

@@ -1,6 +1,7 @@
 // Saving a file, the one rule behind the settings file and the mesh file: a regular file is replaced
-// whole through a short hidden temporary name, what is not a regular file is never replaced, a folder
-// that takes no new files is written in place with a warning.
+// whole through a hidden temporary file named after it, what is not a regular file is never replaced, a
+// folder that takes no new files is written in place with a warning, a folder moved meanwhile gets the
+// whole file; and a new file (a mesh) never replaces whatever has its name.
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "file_bytes.h"
@@ -39,6 +42,11 @@ namespace {
 
 bool saveText(const std::string& path, const std::string& bytes, std::string& error) {
     return ofSaveFile(path, bytes, "test", error);
+}
+
+bool saveNewText(const std::string& path, const std::string& bytes, std::string& savedAs, std::string& error) {
+    return ofSaveNewFile(
+        path, [&bytes](ofFileSink& sink) { sink.write(bytes); }, "test", savedAs, error);
 }
 
 ino_t inodeOf(const std::string& path) {
@@ -98,14 +106,46 @@ RestrictedRun runWhereTheFolderTakesNoNewFiles(const fs::path& folder, const std
 
 }  // namespace
 
-// Any name the file system takes (up to 255 bytes) is the name written: the temporary file beside it has a
-// short hidden name of its own, whatever the target is called, and is gone afterwards.
+// Whether `temp` is a temporary name for `target`: "." + the target's name + ".vellomar-save-" + six letters
+// or digits; a name past 100 bytes gives its first 91 bytes (never part of a UTF-8 character), "~" and eight
+// hex digits.
+bool isTempNameFor(const std::string& temp, const std::string& target) {
+    std::string part = target;
+    std::size_t hexDigits = 0;
+    if (target.size() > 100) {
+        std::size_t keep = 91;
+        while ((static_cast<unsigned char>(target[keep]) & 0xC0) == 0x80) --keep;
+        part = target.substr(0, keep) + "~";
+        hexDigits = 8;
+    }
+    const std::string head = "." + part, mark = ".vellomar-save-";
+    if (temp.size() != head.size() + hexDigits + mark.size() + 6 || temp.compare(0, head.size(), head) != 0 ||
+        temp.compare(head.size() + hexDigits, mark.size(), mark) != 0) {
+        return false;
+    }
+    const auto all = [&](std::size_t from, std::size_t count, const char* set) {
+        return temp.substr(from, count).find_first_not_of(set) == std::string::npos;
+    };
+    return all(head.size(), hexDigits, "0123456789abcdef") &&
+           all(temp.size() - 6, 6, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+}
+
+// Any name the file system takes (up to 255 bytes) is the name written: the temporary file beside it is
+// named after it, shortened where the name is long, within the system's name limit, and is gone afterwards.
 TEST(FileSave, AnyNameTheFileSystemTakesIsTheNameWritten) {
     TempFolder temp;
     const mode_t expectedMode = 0666 & ~currentUmask();
-    for (std::size_t length : {1u, 100u, 240u, 241u, 250u, 255u}) {
-        SCOPED_TRACE("a name of " + std::to_string(length) + " bytes");
-        const std::string target = temp.path(std::string(length, 'M'));
+    std::vector<std::string> names;
+    for (std::size_t length : {1u, 100u, 101u, 240u, 255u}) names.push_back(std::string(length, 'M'));
+    names.push_back(std::string(254, 'M') + "N");  // starts like the one of 255: its temporary name differs
+    std::string accents;
+    while (accents.size() < 240) accents += "\xc3\xa9";  // é, two bytes each: the cut falls inside one
+    names.push_back(accents);
+    names.push_back("settings.xml");
+    std::vector<std::string> tempNames;
+    for (const std::string& name : names) {
+        SCOPED_TRACE("a name of " + std::to_string(name.size()) + " bytes");
+        const std::string target = temp.path(name);
         std::vector<std::string> duringTheSave;
         std::string error;
         const bool saved = ofSaveFile(
@@ -120,14 +160,17 @@ TEST(FileSave, AnyNameTheFileSystemTakesIsTheNameWritten) {
         ASSERT_TRUE(saved) << error;
         EXPECT_EQ(readBytes(target), "first half, " + std::string(100000, 'x') + ", second half");
         ASSERT_EQ(duringTheSave.size(), 1u);
-        EXPECT_EQ(duringTheSave[0].front(), '.') << duringTheSave[0];
-        EXPECT_LE(duringTheSave[0].size(), 16u) << duringTheSave[0];
-        EXPECT_EQ(entriesOf(temp.root), std::vector<std::string>{std::string(length, 'M')});
+        EXPECT_TRUE(isTempNameFor(duringTheSave[0], name)) << duringTheSave[0];
+        EXPECT_LE(duringTheSave[0].size(), 122u) << duringTheSave[0];
+        tempNames.push_back(duringTheSave[0].substr(0, duringTheSave[0].size() - 6));
+        EXPECT_EQ(entriesOf(temp.root), std::vector<std::string>{name});
         struct stat st {};
         ASSERT_EQ(::stat(target.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, expectedMode);  // a new file gets the usual permissions
         fs::remove(target);
     }
+    std::sort(tempNames.begin(), tempNames.end());
+    EXPECT_EQ(std::adjacent_find(tempNames.begin(), tempNames.end()), tempNames.end()) << "two names, one temporary name";
 }
 
 // A save that fails says why, keeps what was there and leaves nothing beside it: a write that fails
@@ -371,4 +414,149 @@ TEST(FileSave, ADiskWithNoRoomForATemporaryFileKeepsTheOldFile) {
     EXPECT_EQ(error, "cannot create a temporary file beside \"" + target + "\": No space left on device");
     EXPECT_EQ(content, "old settings");
     EXPECT_EQ(entries, (std::vector<std::string>{"filler", "settings.xml"}));
+}
+
+// A folder moved while a save is writing gets the whole file under its name, and nothing beside it; the
+// place it was moved from stays empty. The producer moves the folder after its first bytes.
+TEST(FileSave, AFolderMovedDuringTheSaveGetsTheWholeFileAndNoLeftover) {
+    TempFolder temp;
+    const std::string content = "first half, " + std::string(200000, 'x') + ", second half";
+    struct Case {
+        const char* what;
+        bool existing;
+    };
+    for (const Case& c : {Case{"a file replaced", true}, Case{"a new file", false}}) {
+        SCOPED_TRACE(c.what);
+        const fs::path before = temp.root / "before", after = temp.root / "after";
+        fs::create_directory(before);
+        if (c.existing) writeBytes((before / "settings.xml").string(), "old");
+        std::string error;
+        LogCapture log;
+        const bool saved = ofSaveFile(
+            (before / "settings.xml").string(),
+            [&](ofFileSink& sink) {
+                sink.write(content.substr(0, 100000));
+                fs::rename(before, after);
+                sink.write(content.substr(100000));
+            },
+            "test", error);
+        EXPECT_TRUE(saved) << error;
+        EXPECT_EQ(log.all(), "");
+        EXPECT_FALSE(fs::exists(before));
+        EXPECT_EQ(entriesOf(after), std::vector<std::string>{"settings.xml"});
+        EXPECT_EQ(readBytes((after / "settings.xml").string()), content);
+        fs::remove_all(after);
+    }
+}
+
+// A save of a new file never replaces what has its name, whatever that is: the file goes under the first
+// free numbered name, the occupant keeps its bytes or stays what it was (a link is not written through),
+// and the numbered name is logged.
+TEST(FileSaveNew, WhatHasTheNameStaysAndTheFileTakesTheNextNumber) {
+    TempFolder temp;
+    writeBytes(temp.path("outside.txt"), "someone's notes");
+    struct Case {
+        std::string what;
+        std::function<void(const std::string&)> occupy;  // puts something at the path
+        mode_t kind;
+    };
+    const Case cases[] = {
+        {"a file", [](const std::string& p) { writeBytes(p, "an earlier mesh"); }, S_IFREG},
+        {"a link to another file", [&](const std::string& p) { fs::create_symlink(temp.path("outside.txt"), p); },
+         S_IFLNK},
+        {"a dangling link", [&](const std::string& p) { fs::create_symlink(temp.path("nowhere.txt"), p); }, S_IFLNK},
+        {"a folder", [](const std::string& p) { fs::create_directory(p); }, S_IFDIR},
+        {"a pipe", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0666), 0); }, S_IFIFO},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = temp.root / "data";
+        fs::create_directory(folder);
+        const std::string taken = (folder / "song 5.ply").string();
+        c.occupy(taken);
+        std::vector<std::string> expected = entriesOf(folder);
+        for (const char* next : {"song 5-2.ply", "song 5-3.ply"}) {
+            std::string savedAs, error;
+            LogCapture log;
+            ASSERT_TRUE(saveNewText(taken, std::string("mesh for ") + next, savedAs, error)) << error;
+            EXPECT_EQ(savedAs, (folder / next).string());
+            EXPECT_EQ(log.all(), "[notice ] test: save(): \"" + taken + "\" exists and is kept; saved as \"" +
+                                     savedAs + "\"\n");
+            EXPECT_EQ(readBytes(savedAs), std::string("mesh for ") + next);
+            expected.push_back(next);
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(entriesOf(folder), expected);
+        }
+        EXPECT_EQ(kindOf(taken), c.kind);
+        if (c.kind == S_IFREG) {
+            EXPECT_EQ(readBytes(taken), "an earlier mesh");
+        }
+        EXPECT_EQ(readBytes(temp.path("outside.txt")), "someone's notes");
+        EXPECT_FALSE(fs::exists(temp.path("nowhere.txt")));
+        fs::remove_all(folder);
+    }
+
+    // A free name is simply taken, silently; a name without an extension is numbered at its end.
+    std::string savedAs, error;
+    LogCapture log;
+    ASSERT_TRUE(saveNewText(temp.path("notes"), "one", savedAs, error)) << error;
+    ASSERT_TRUE(saveNewText(temp.path("notes"), "two", savedAs, error)) << error;
+    EXPECT_EQ(savedAs, temp.path("notes-2"));
+    EXPECT_EQ(readBytes(temp.path("notes")), "one");
+    EXPECT_EQ(readBytes(temp.path("notes-2")), "two");
+}
+
+// Saves of one name at the same moment, from several threads, each get a name of their own: none replaces
+// another, and every file is whole.
+TEST(FileSaveNew, SavesOfOneNameAtOnceEachGetTheirOwnFile) {
+    TempFolder temp;
+    constexpr int kThreads = 8, kSavesEach = 5;
+    std::vector<std::vector<std::string>> names(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kSavesEach; ++i) {
+                std::string savedAs, error;
+                const std::string content = "save " + std::to_string(t) + "." + std::to_string(i) + " " +
+                                            std::string(70000, char('a' + t));
+                if (saveNewText(temp.path("mesh_stuff_1.ply"), content, savedAs, error)) {
+                    names[t].push_back(savedAs + "|" + content);
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    std::vector<std::string> files;
+    for (const auto& ofThread : names) {
+        EXPECT_EQ(ofThread.size(), std::size_t(kSavesEach));
+        for (const std::string& entry : ofThread) {
+            const std::string path = entry.substr(0, entry.find('|'));
+            EXPECT_EQ(readBytes(path), entry.substr(entry.find('|') + 1)) << path;
+            files.push_back(fs::path(path).filename().string());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, entriesOf(temp.root)) << "each save a file of its own, and nothing else";
+}
+
+// A folder moved during a new file's save gets it under the name that was free, with nothing beside it.
+TEST(FileSaveNew, AFolderMovedDuringTheSaveGetsTheWholeFileAndNoLeftover) {
+    TempFolder temp;
+    const fs::path before = temp.root / "before", after = temp.root / "after";
+    fs::create_directory(before);
+    writeBytes((before / "song 5.ply").string(), "an earlier mesh");
+    const std::string content(300000, 'v');
+    std::string savedAs, error;
+    ASSERT_TRUE(ofSaveNewFile(
+        (before / "song 5.ply").string(),
+        [&](ofFileSink& sink) {
+            sink.write(content.substr(0, 100000));
+            fs::rename(before, after);
+            sink.write(content.substr(100000));
+        },
+        "test", savedAs, error))
+        << error;
+    EXPECT_EQ(entriesOf(after), (std::vector<std::string>{"song 5-2.ply", "song 5.ply"}));
+    EXPECT_EQ(readBytes((after / "song 5-2.ply").string()), content);
+    EXPECT_EQ(readBytes((after / "song 5.ply").string()), "an earlier mesh");
 }

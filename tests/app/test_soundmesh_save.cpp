@@ -1,5 +1,6 @@
 // Saving the mesh: the file name from the song name and the tick, the data folder kept as the only
-// place files go, and a save that can't be written never reported as done.
+// place files go, an earlier file of the same name kept, and a save that can't be written never reported
+// as done.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "MeshFileName.h"
+#include "file_bytes.h"
 #include "log_capture.h"
 #include "ofFileUtils.h"
 #include "ofSystemDialogTestHooks.h"
@@ -141,7 +143,8 @@ TEST_F(SaveMesh, ReadsTheClockAfterTheBoxCloses) {
     EXPECT_TRUE(fs::is_regular_file(dir + "/data/Late 777.ply"));
 }
 
-// A name that would leave the data folder is not followed: the mesh goes under the default name inside.
+// A name that would leave the data folder is not followed: the mesh goes under the default name inside
+// (the second save of the same tick beside the first).
 TEST_F(SaveMesh, KeepsFilesInsideTheDataFolder) {
     for (const std::string& answer : {std::string("../escaped"), dir + "/elsewhere"}) {
         SCOPED_TRACE(answer);
@@ -150,7 +153,55 @@ TEST_F(SaveMesh, KeepsFilesInsideTheDataFolder) {
         soundMesh.saveMesh();
         EXPECT_NE(log.stdoutText().find("would put the file outside the data folder"), std::string::npos);
     }
-    EXPECT_EQ(filesUnder(dir), (std::vector<std::string>{"data/mesh_stuff_5312874.ply"}));
+    EXPECT_EQ(filesUnder(dir), (std::vector<std::string>{"data/mesh_stuff_5312874-2.ply", "data/mesh_stuff_5312874.ply"}));
+}
+
+// The tick repeats after a restart or a wrap, so a mesh's name may be taken: whatever holds it stays as it
+// is (a file keeps its bytes, a link is not written through), and the mesh goes under the first free
+// numbered name, logged, with the same bytes as under a free name.
+TEST_F(SaveMesh, NeverReplacesWhatHoldsTheName) {
+    answerWith("My Song");
+    soundMesh.saveMesh();
+    const std::string data = dir + "/data/";
+    const std::string reference = readBytes(data + "My Song 5312874.ply");
+    ASSERT_EQ(reference.rfind("ply\nformat ascii 1.0\nelement vertex 7\n", 0), 0u);
+    fs::remove(data + "My Song 5312874.ply");
+    writeBytes(dir + "/notes.txt", "someone's notes");
+
+    struct Case {
+        std::string what;
+        std::vector<std::string> taken;  // files holding these names already
+        bool link;                       // the song's own name is a link to notes.txt
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"an earlier mesh", {"My Song 5312874.ply"}, false, "My Song 5312874-2.ply"},
+        {"the numbered name too", {"My Song 5312874.ply", "My Song 5312874-2.ply"}, false, "My Song 5312874-3.ply"},
+        {"a link to another file", {}, true, "My Song 5312874-2.ply"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(data);
+        fs::create_directories(data);
+        for (const std::string& name : c.taken) writeBytes(data + name, "earlier " + name);
+        if (c.link) fs::create_symlink("../notes.txt", data + "My Song 5312874.ply");
+        LogCapture log;
+        soundMesh.saveMesh();
+        EXPECT_EQ(readBytes(data + c.expected), reference);
+        for (const std::string& name : c.taken) EXPECT_EQ(readBytes(data + name), "earlier " + name);
+        if (c.link) {
+            EXPECT_TRUE(fs::is_symlink(data + "My Song 5312874.ply"));
+        }
+        EXPECT_EQ(readBytes(dir + "/notes.txt"), "someone's notes");
+        EXPECT_NE(log.stdoutText().find("saveMesh(): saved 7 vertices to \"" + data + c.expected + "\""),
+                  std::string::npos)
+            << log.all();
+        EXPECT_NE(log.stdoutText().find("[notice ] ofMesh: save(): \"" + data + "My Song 5312874.ply\" exists and is "
+                                        "kept; saved as \"" + data + c.expected + "\""),
+                  std::string::npos)
+            << log.all();
+        EXPECT_EQ(log.stderrText(), "");
+    }
 }
 
 // A name the file system refuses (a folder name over 255 bytes) still saves, under the default name.

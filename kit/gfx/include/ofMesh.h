@@ -100,6 +100,9 @@ public:
     // Writes the mesh as an ASCII PLY file (relative names land in the data folder, whose subfolders are
     // made as needed). False, with an error logged, when the file can't be written; binary is not offered.
     bool save(const std::string& path, bool useBinary = false) const;
+    // The same, but an existing file is never replaced: when the name is taken the mesh is saved as
+    // "<name>-2.ply", "-3", ... (ofSaveNewFile). savedAs gets the full path written.
+    bool saveAsNew(const std::string& path, bool useBinary, std::string& savedAs) const;
 
     // Filled primitives with the per-vertex colours when every vertex has one, else in the current colour.
     void draw() const;

@@ -138,39 +138,55 @@ TEST(FileSaveFaults, LinkLoopsAndOverlongChainsAreRefusedAndStayAsTheyAre) {
     EXPECT_EQ(readBytes(temp.path("real.xml")), "new") << "written through the chain of 40 only";
 }
 
+namespace {
+
+const time_t kDayAgo = std::time(nullptr) - 24 * 3600;
+
+void age(const std::string& path) {
+    const timespec times[2] = {{kDayAgo, 0}, {kDayAgo, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+}  // namespace
+
 // Hidden temporary files of our own naming that an interrupted save left are removed when the folder is
-// next saved to; anything else, and any that a save still running could own, stays.
+// next saved to, whichever file they stood in for; anything else, and any that a save still running could
+// own, stays.
 TEST(FileSaveFaults, TheNextSaveRemovesStaleTemporaryFilesOfAnInterruptedSaveOnly) {
     TempFolder temp;
-    const time_t dayAgo = std::time(nullptr) - 24 * 3600;
-    auto age = [&](const std::string& name) {
-        const timespec times[2] = {{dayAgo, 0}, {dayAgo, 0}};
-        ASSERT_EQ(::utimensat(AT_FDCWD, temp.path(name).c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << name;
-    };
     writeBytes(temp.path("settings.xml"), "old");
-    const std::vector<std::string> stale = {".saving-AbC123", ".saving-000000", ".saving-zzzzzz"};
+    const std::string longPart = std::string(91, 'M') + "~0123abcd";  // a long target's name, shortened
+    const std::vector<std::string> stale = {".settings.xml.vellomar-save-AbC123", ".song 5.ply.vellomar-save-000000",
+                                            ".x.vellomar-save-zzzzzz", "." + longPart + ".vellomar-save-Q1w2E3",
+                                            "..hidden.vellomar-save-abcdef"};
     for (const std::string& name : stale) {
         writeBytes(temp.path(name), std::string(1000, 'p'));
-        age(name);
+        age(temp.path(name));
     }
-    std::vector<std::string> kept = {".saving-Fresh1", ".saving-abc", ".saving-abcdefg", "x.saving-abcdef",
-                                     ".saving-ab.def", "notes.txt", ".saving-Folder", ".saving-Link12"};
-    writeBytes(temp.path(".saving-Fresh1"), "a save still writing");
-    for (const char* name : {".saving-abc", ".saving-abcdefg", "x.saving-abcdef", ".saving-ab.def", "notes.txt"}) {
-        writeBytes(temp.path(name), "not ours");
-        age(name);
+    std::vector<std::string> kept = {
+        ".settings.xml.vellomar-save-Fresh1",  // a save still writing
+        ".vellomar-save-abcdef",                // names no file
+        ".x.vellomar-save-abc", ".x.vellomar-save-abcdefg", ".x.vellomar-save-ab.def", "x.vellomar-save-abcdef",
+        ".x.vellomar-save-abcdef.txt", ".x.vellomar-saveXabcdef", "." + longPart + "M.vellomar-save-Q1w2E3",
+        // the temporary names of earlier versions, which people use too
+        ".saving-AbC123", ".saving-notes1", "notes.txt", ".x.vellomar-save-Folder", ".x.vellomar-save-Link12"};
+    writeBytes(temp.path(kept[0]), "a save still writing");
+    for (std::size_t i = 1; i < kept.size() - 2; ++i) {
+        writeBytes(temp.path(kept[i]), "not ours");
+        age(temp.path(kept[i]));
     }
-    fs::create_directory(temp.path(".saving-Folder"));
-    age(".saving-Folder");
-    fs::create_symlink("notes.txt", temp.path(".saving-Link12"));
-    age(".saving-Link12");
+    fs::create_directory(temp.path(".x.vellomar-save-Folder"));
+    age(temp.path(".x.vellomar-save-Folder"));
+    fs::create_symlink("notes.txt", temp.path(".x.vellomar-save-Link12"));
+    age(temp.path(".x.vellomar-save-Link12"));
     const struct passwd* nobody = ::getpwnam("nobody");
     const bool otherUser = ::geteuid() == 0 && nobody != nullptr;
     if (otherUser) {
-        writeBytes(temp.path(".saving-Other1"), "another user's");
-        ASSERT_EQ(::chown(temp.path(".saving-Other1").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
-        age(".saving-Other1");
-        kept.push_back(".saving-Other1");
+        const std::string other = ".settings.xml.vellomar-save-Other1";
+        writeBytes(temp.path(other), "another user's");
+        ASSERT_EQ(::chown(temp.path(other).c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+        age(temp.path(other));
+        kept.push_back(other);
     } else {
         std::cout << "[  NOTE    ] the case of another user's file needs root to make one; skipped\n";
     }
@@ -178,10 +194,52 @@ TEST(FileSaveFaults, TheNextSaveRemovesStaleTemporaryFilesOfAnInterruptedSaveOnl
     std::string error;
     LogCapture log;
     ASSERT_TRUE(saveText(temp.path("settings.xml"), "new", error)) << error;
-    EXPECT_EQ(log.all(), "[notice ] test: removed 3 hidden temporary files left by an interrupted save in \"" +
+    EXPECT_EQ(log.all(), "[notice ] test: removed 5 hidden temporary files left by an interrupted save in \"" +
                              temp.root.string() + "\"\n");
     kept.push_back("settings.xml");
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(entriesOf(temp.root), kept);
     EXPECT_EQ(readBytes(temp.path("settings.xml")), "new");
+}
+
+// Names people give their own hidden files, however old, survive both saves: a mesh saved into the data
+// folder, and the settings saved through a link into a folder of documents, where their temporary file is
+// made and where the clean-up looks. A real leftover in each folder is removed.
+TEST(FileSaveFaults, PeoplesHiddenFilesBesideASaveSurvive) {
+    TempFolder temp;
+    const fs::path data = temp.root / "data", docs = temp.root / "docs";
+    fs::create_directories(data);
+    fs::create_directories(docs);
+    writeBytes((docs / "my-settings.xml").string(), "old");
+    fs::create_symlink("../docs/my-settings.xml", data / "settings.xml");
+    const std::vector<std::string> people = {".saving-notes1", ".saving-thesis", ".saving-", ".saving-AbC123"};
+    for (const fs::path& folder : {data, docs}) {
+        for (const std::string& name : people) {
+            writeBytes((folder / name).string(), "a person's file");
+            age((folder / name).string());
+        }
+    }
+    const std::string meshLeftover = ".mesh_stuff_5.ply.vellomar-save-a1B2c3";
+    const std::string settingsLeftover = ".my-settings.xml.vellomar-save-d4E5f6";
+    writeBytes((data / meshLeftover).string(), "ply\n");
+    age((data / meshLeftover).string());
+    writeBytes((docs / settingsLeftover).string(), "<Parameters>");
+    age((docs / settingsLeftover).string());
+
+    std::string error;
+    ASSERT_TRUE(saveText((data / "mesh_stuff_7.ply").string(), "ply\nformat ascii 1.0\n", error)) << error;
+    ASSERT_TRUE(saveText((data / "settings.xml").string(), "<Parameters/>", error)) << error;
+
+    std::vector<std::string> inData = people, inDocs = people;
+    inData.insert(inData.end(), {"mesh_stuff_7.ply", "settings.xml"});
+    inDocs.push_back("my-settings.xml");
+    std::sort(inData.begin(), inData.end());
+    std::sort(inDocs.begin(), inDocs.end());
+    EXPECT_EQ(entriesOf(data), inData);
+    EXPECT_EQ(entriesOf(docs), inDocs);
+    for (const fs::path& folder : {data, docs}) {
+        for (const std::string& name : people) EXPECT_EQ(readBytes((folder / name).string()), "a person's file");
+    }
+    EXPECT_EQ(readBytes((docs / "my-settings.xml").string()), "<Parameters/>");
+    EXPECT_TRUE(fs::is_symlink(data / "settings.xml"));
 }
