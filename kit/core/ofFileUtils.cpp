@@ -1,12 +1,15 @@
 #include "ofFileUtils.h"
 
 #include <errno.h>  // program_invocation_short_name
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include <filesystem>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <system_error>
 
 #include "ofLog.h"
@@ -99,25 +102,76 @@ bool ofDirectory::doesDirectoryExist(const std::string& dirPath, bool bRelativeT
     return fs::is_directory(bRelativeToData ? ofToDataPath(dirPath) : dirPath, ec);
 }
 
-bool ofReadFile(const std::string& path, std::string& out, std::string& error) {
+ofReadResult ofReadFile(const std::string& path, std::uintmax_t maxBytes, std::string& out, std::uintmax_t& size,
+                        std::string& error) {
     out.clear();
+    size = 0;
+    // Asked first by name so that a pipe or a device is never opened: opening one may block or act.
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
     if (ec || !fs::exists(status)) {
         error = "no file \"" + path + "\"";
-        return false;
+        return ofReadResult::failed;
     }
     if (!fs::is_regular_file(status)) {
         error = "\"" + path + "\" is not a regular file";
-        return false;
+        return ofReadResult::failed;
     }
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream buffer;
-    if (in) buffer << in.rdbuf();
-    if (!in || in.bad()) {
-        error = "cannot read \"" + path + "\"";
-        return false;
+    const std::string cannotRead = "cannot read \"" + path + "\"";
+    // O_NONBLOCK: should a pipe have taken the name since, opening it does not wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        error = errno == ENOENT ? "no file \"" + path + "\"" : cannotRead;
+        return ofReadResult::failed;
     }
-    out = buffer.str();
-    return true;
+    struct stat opened {};
+    ofReadResult result = ofReadResult::read;
+    if (::fstat(fd, &opened) != 0) {
+        error = cannotRead;
+        result = ofReadResult::failed;
+    } else if (!S_ISREG(opened.st_mode)) {
+        error = "\"" + path + "\" is not a regular file";
+        result = ofReadResult::failed;
+    } else if (std::uintmax_t(opened.st_size) > maxBytes) {
+        size = std::uintmax_t(opened.st_size);
+        result = ofReadResult::tooLarge;
+    } else {
+        // Up to one byte beyond the bound, so that a file that grew since fstat is still caught.
+        const std::uintmax_t bound = maxBytes < UINTMAX_MAX ? maxBytes + 1 : maxBytes;
+        out.resize(std::size_t(opened.st_size) + 1);
+        std::size_t got = 0;
+        while (true) {
+            if (got == out.size()) {
+                if (got >= bound) break;
+                out.resize(std::size_t(std::min<std::uintmax_t>(bound, std::uintmax_t(out.size()) * 2)));
+            }
+            const ssize_t n = ::read(fd, &out[got], out.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                result = ofReadResult::failed;
+                break;
+            }
+            if (n == 0) break;
+            got += std::size_t(n);
+        }
+        out.resize(got);
+        if (result == ofReadResult::failed) {
+            error = cannotRead;
+        } else if (got > maxBytes) {
+            struct stat grown {};
+            size = ::fstat(fd, &grown) == 0 ? std::max<std::uintmax_t>(std::uintmax_t(grown.st_size), got) : got;
+            result = ofReadResult::tooLarge;
+        }
+    }
+    ::close(fd);
+    if (result != ofReadResult::read) out.clear();
+    if (result == ofReadResult::tooLarge) {
+        error = "\"" + path + "\" is " + std::to_string(size) + " bytes, more than " + std::to_string(maxBytes);
+    }
+    return result;
+}
+
+bool ofReadFile(const std::string& path, std::string& out, std::string& error) {
+    std::uintmax_t size = 0;
+    return ofReadFile(path, UINTMAX_MAX, out, size, error) == ofReadResult::read;
 }

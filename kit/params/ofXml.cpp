@@ -114,10 +114,19 @@ ofXml::ofXml(ofXml&&) noexcept = default;
 ofXml& ofXml::operator=(ofXml&&) noexcept = default;
 
 bool ofXml::load(const std::string& path) {
+    const std::string file = ofToDataPath(path);
     std::string text, readError;
-    const bool read = ofReadFile(ofToDataPath(path), text, readError);
+    std::uintmax_t size = 0;
+    const ofReadResult read = ofReadFile(file, kMaxFileBytes, text, size, readError);
+    if (read == ofReadResult::tooLarge) {
+        // Not even parsed: the file stays as it is until a save replaces it.
+        clear();
+        ofLogError(kModule) << "load(): \"" << file << "\" is " << size << " bytes, more than the " << kMaxFileBytes
+                            << " bytes a settings file may hold: not read; a save replaces it with the panel's values";
+        return false;
+    }
     // A file that can't be read parses as an empty text; the reason the user is told is the read's.
-    return parse(text, read ? std::string() : readError);
+    return parse(text, read == ofReadResult::read ? std::string() : readError);
 }
 
 bool ofXml::loadFromBuffer(const std::string& text) { return parse(text, std::string()); }

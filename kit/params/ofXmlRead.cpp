@@ -2,11 +2,13 @@
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
 #include <libxml/encoding.h>
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 
+#include "ofXml.h"
 #include "ofXmlFormat.h"
 
 namespace {
@@ -110,6 +112,66 @@ std::string nulError(const std::string& text) {
            ": Char 0x0 out of allowed range";
 }
 
+// "line L, column C: " for a byte offset, counted as libxml2 counts (LF, CR LF or a lone CR ends a line).
+std::string positionOf(const std::string& text, std::size_t at) {
+    std::size_t line = 1, lineStart = 0;
+    for (std::size_t i = 0; i < at; ++i) {
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) {
+            ++line;
+            lineStart = i + 1;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(at - lineStart + 1) + ": ";
+}
+
+// libxml2 checks each attribute of an element against all those before it and links each new one at the
+// end of the element's list, so its time grows with the square of an element's attribute count (100,000
+// attributes take minutes). Counted here on the bytes, before parsing: in a start tag every '=' outside a
+// quoted value belongs to one attribute or namespace declaration. Comments, CDATA sections, processing
+// instructions and end tags hold none. Returns why the text is refused, or "".
+std::string crowdedElement(const std::string& text) {
+    const std::size_t n = text.size();
+    const auto skipPast = [&text, n](const char* end, std::size_t from) {
+        const std::size_t at = text.find(end, from);
+        return at == std::string::npos ? n : at + std::char_traits<char>::length(end);
+    };
+    for (std::size_t i = text.find('<'); i < n; i = text.find('<', i)) {
+        if (text.compare(i, 4, "<!--") == 0) {
+            i = skipPast("-->", i + 4);
+        } else if (text.compare(i, 9, "<![CDATA[") == 0) {
+            i = skipPast("]]>", i + 9);
+        } else if (text.compare(i, 2, "<?") == 0) {
+            i = skipPast("?>", i + 2);
+        } else if (i + 1 < n && (text[i + 1] == '!' || text[i + 1] == '/')) {
+            i += 2;
+        } else {
+            int attributes = 0;
+            char quote = 0;
+            std::size_t j = i + 1;
+            for (; j < n; ++j) {
+                const char c = text[j];
+                if (quote != 0) {
+                    if (c == quote) quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '=') {
+                    ++attributes;
+                } else if (c == '>' || c == '<') {
+                    break;
+                }
+            }
+            if (attributes > ofXml::kMaxAttributes) {
+                const std::size_t nameEnd = text.find_first_of(std::string(" \t\r\n/>\0", 8), i + 1);
+                return positionOf(text, i) + "Element " + text.substr(i + 1, std::min(nameEnd, j) - i - 1) + " has " +
+                       std::to_string(attributes) + " attributes, more than the " +
+                       std::to_string(ofXml::kMaxAttributes) + " an element may have";
+            }
+            i = j;
+        }
+    }
+    return "";
+}
+
 std::string cannotKeep(long line, const std::string& entity) {
     return "line " + std::to_string(line) + ": Entity '" + entity +
            "' cannot be kept: only character references and the predefined entities are read";
@@ -157,6 +219,7 @@ ofXmlDocPtr ofXmlParse(const std::string& input, std::string& error) {
     const std::string text = byteEncoded ? foldCrLf(input) : input;
     error = byteEncoded ? nulError(text) : "";
     if (error.empty() && text.size() > static_cast<std::size_t>(INT_MAX)) error = "the file is too large";
+    if (error.empty()) error = crowdedElement(text);
     if (!error.empty()) return nullptr;
     ErrorCapture capture;
     const std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxtPtr)> context(xmlNewParserCtxt(), xmlFreeParserCtxt);

@@ -1,12 +1,15 @@
 // The settings file as the panel writes and reads it: layout, round trips, hand-edited files and
 // every failure the file can meet.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
-
 
 #include "file_bytes.h"
 #include "file_size_limit.h"
@@ -101,6 +104,38 @@ void expectAllChanged(const SoundMeshParameters& m) {
     EXPECT_EQ(m.quietColor.get(), ofColor(10, 20, 30, 40));
     EXPECT_EQ(m.loudColor.get(), ofColor(0, 0, 0, 0));
     EXPECT_EQ(m.bottomColor.get(), ofColor(200, 100, 50, 25));
+}
+
+// The error of a file refused by its size.
+std::string tooLarge(const std::string& path, std::uintmax_t size) {
+    return "[error  ] ofXml: load(): \"" + path + "\" is " + std::to_string(size) + " bytes, more than the " +
+           std::to_string(ofXml::kMaxFileBytes) + " bytes a settings file may hold: not read; a save replaces it "
+           "with the panel's values\n";
+}
+
+// The text with a comment after its root that brings it to exactly `bytes`.
+std::string paddedTo(const std::string& text, std::size_t bytes) {
+    const std::size_t frame = std::string("<!---->\r\n").size();
+    if (text.size() + frame > bytes) return text;  // the caller's size check fails
+    return text + "<!--" + std::string(bytes - text.size() - frame, 'x') + "-->\r\n";
+}
+
+// Bytes this process has taken in through read calls so far (the kernel's count).
+std::uintmax_t bytesReadSoFar() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uintmax_t value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:") return value;
+    }
+    return 0;
+}
+
+// The parameters as the document a save would write from them.
+std::string asFile(const PanelParameters& p) {
+    ofXml xml;
+    xml.serialize(p.panel);
+    return xml.toString();
 }
 
 class SettingsFile : public ::testing::Test {
@@ -453,4 +488,157 @@ TEST_F(SettingsFile, RelativeNamesAreTakenInTheDataFolder) {
     EXPECT_TRUE(loaded);
     EXPECT_EQ(readBytes(temp.path("appdata/settings.xml")), replaceAll(kDefaultFile, "<Mesh_Z>0<", "<Mesh_Z>-3<"));
     EXPECT_EQ(back.mesh.meshZ.get(), -3);
+}
+
+// A file over the size limit is refused by its size alone: nothing of it is read, the values stay, the
+// file stays as it is, 'l' refuses it again, and only a save ('j') replaces it with the panel's values.
+// A file exactly at the limit is read.
+TEST_F(SettingsFile, AFileOverTheSizeLimitIsRefusedUnreadUntilASaveReplacesIt) {
+    setAllChanged(params.mesh);
+    saveQuietly();
+    const std::string changed = readBytes(file);
+    const std::size_t limit = ofXml::kMaxFileBytes;
+    const struct {
+        const char* name;
+        std::string bytes;            // the file's content, when written out
+        std::uintmax_t sparseSize;    // else its size, a hole with a marker at the end
+    } cases[] = {
+        {"exactly at the limit", paddedTo(changed, limit), 0},
+        {"a well-formed file one byte over", paddedTo(changed, limit + 1), 0},
+        {"a sparse file of 2 GiB", "", std::uintmax_t(2) << 30},
+    };
+    const std::string marker = "<!-- end -->";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::uintmax_t size = c.bytes.size();
+        if (c.sparseSize == 0) {
+            writeBytes(file, c.bytes);
+        } else {
+            size = c.sparseSize;
+            const int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::ftruncate(fd, off_t(size)), 0);
+            ASSERT_EQ(::pwrite(fd, marker.data(), marker.size(), off_t(size - marker.size())), ssize_t(marker.size()));
+            ::close(fd);
+        }
+        ASSERT_EQ(fs::file_size(file), size);
+        const bool over = size > limit;
+        const auto fileUnchanged = [&] {
+            if (c.sparseSize == 0) return readBytes(file) == c.bytes;
+            std::ifstream in(file, std::ios::binary);
+            std::string tail(marker.size(), '\0');
+            in.seekg(std::streamoff(size - marker.size()));
+            in.read(&tail[0], std::streamsize(tail.size()));
+            return fs::file_size(file) == size && tail == marker;
+        };
+
+        for (const char* key : {"l", "l again"}) {
+            SCOPED_TRACE(key);
+            PanelParameters loaded;
+            LogCapture cap;
+            const std::uintmax_t before = bytesReadSoFar();
+            const bool read = ofxGuiLoadFromFile(loaded.panel, file);
+            const std::uintmax_t taken = bytesReadSoFar() - before;
+            EXPECT_EQ(read, !over);
+            if (over) {
+                EXPECT_LT(taken, 4096u) << "the file was read";
+                EXPECT_EQ(cap.stderrText(), tooLarge(file, size));
+                EXPECT_EQ(cap.stdoutText(), kEmptyDocument);
+                EXPECT_EQ(asFile(loaded), kDefaultFile);  // every value as it was
+            } else {
+                EXPECT_GE(taken, size);
+                EXPECT_EQ(cap.all(), "");
+                expectAllChanged(loaded.mesh);
+            }
+            EXPECT_TRUE(fileUnchanged());
+        }
+        if (!over) continue;
+
+        // 'j': the read step refuses the file as 'l' does, then the panel's values replace it.
+        PanelParameters panel;
+        panel.mesh.maxVolume.set(99);
+        LogCapture cap;
+        EXPECT_TRUE(ofxGuiSaveToFile(panel.panel, file));
+        EXPECT_EQ(cap.all(), tooLarge(file, size));
+        EXPECT_EQ(readBytes(file), replaceAll(kDefaultFile, "<Max_Volume>80<", "<Max_Volume>99<"));
+        PanelParameters again;
+        EXPECT_TRUE(ofxGuiLoadFromFile(again.panel, file));
+        EXPECT_EQ(again.mesh.maxVolume.get(), 99);
+    }
+}
+
+// Contents within the size limit that cost the reader most: each loads or is refused with one clear
+// error, and the values are what the file holds, or untouched.
+TEST_F(SettingsFile, ContentsThatCostTheReaderMostLoadOrAreRefusedClearly) {
+    setAllChanged(params.mesh);
+    saveQuietly();
+    const std::string changed = readBytes(file);
+    const std::size_t limit = ofXml::kMaxFileBytes;
+    const auto attributes = [](const std::string& prefix, int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i) text += " " + prefix + std::to_string(i) + "=\"v\"";
+        return text;
+    };
+    const auto inGroup = [&changed](const std::string& tagEnd, const std::string& content) {
+        return replaceAll(changed, "\t<group>\r\n", "\t<group" + tagEnd + ">" + content + "\r\n");
+    };
+    const auto repeated = [](const std::string& piece, std::size_t bytes) {
+        std::string text;
+        while (text.size() + piece.size() <= bytes) text += piece;
+        return text;
+    };
+    std::string deepest, tooDeep;  // `group` is the second level; libxml2 reads 257
+    for (int i = 0; i < 255; ++i) deepest += "<a>";
+    for (int i = 0; i < 255; ++i) deepest += "</a>";
+    tooDeep = "<a>" + deepest + "</a>";
+    const std::string longType(limit - changed.size() - 200, 'L');
+    const std::string crowded = "<a" + attributes("a", ofXml::kMaxAttributes) + "/>";
+
+    const struct {
+        const char* name;
+        std::string text;
+        std::string refusal;  // the error's reason; "" when the file loads
+        std::string type;     // the "Type" read, when the file loads
+    } cases[] = {
+        {"as many attributes as an element may have, on many elements",
+         inGroup(attributes("g", ofXml::kMaxAttributes), repeated(crowded, limit - changed.size() - 4200)), "",
+         "Staff"},
+        {"one attribute too many",
+         inGroup(attributes("g", ofXml::kMaxAttributes + 1), ""),
+         "line 2, column 2: Element group has 257 attributes, more than the 256 an element may have", ""},
+        {"namespace declarations are attributes too",
+         inGroup(attributes("xmlns:p", 300), "<p0:a/>"),
+         "line 2, column 2: Element group has 300 attributes, more than the 256 an element may have", ""},
+        {"a tag that is only attributes, not closed",
+         changed + "<b" + attributes("b", 400),
+         "line 46, column 1: Element b has 400 attributes, more than the 256 an element may have", ""},
+        {"many elements", inGroup("", repeated("<a/>", limit - changed.size() - 100)), "", "Staff"},
+        {"a long text", replaceAll(changed, "<Type>Staff<", "<Type>" + longType + "<"), "", longType},
+        {"character references",
+         replaceAll(changed, "<Type>Staff<", "<Type>" + repeated("&#x4C;", longType.size()) + "<"), "",
+         std::string(longType.size() / 6, 'L')},
+        {"nesting as deep as is read", inGroup("", deepest), "", "Staff"},
+        {"nesting deeper", inGroup("", tooDeep),
+         "line 2, column 774: Excessive depth in document: 256 use XML_PARSE_HUGE option", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = paddedTo(c.text, limit);
+        ASSERT_EQ(text.size(), limit);
+        writeBytes(file, text);
+        PanelParameters loaded;
+        LogCapture cap;
+        EXPECT_EQ(ofxGuiLoadFromFile(loaded.panel, file), c.refusal.empty());
+        if (c.refusal.empty()) {
+            EXPECT_EQ(cap.all(), "");
+            EXPECT_EQ(loaded.mesh.typeName.get(), c.type);
+            loaded.mesh.typeName.set("Staff");
+            expectAllChanged(loaded.mesh);
+        } else {
+            EXPECT_EQ(cap.stderrText(), domError(c.refusal));
+            EXPECT_EQ(cap.stdoutText(), kEmptyDocument);
+            EXPECT_EQ(asFile(loaded), kDefaultFile);
+        }
+        EXPECT_EQ(readBytes(file), text);
+    }
 }

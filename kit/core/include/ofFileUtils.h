@@ -5,6 +5,7 @@
 // directory. Writers call ofFilePath::createEnclosingDirectory before they open a file, so a name such as
 // "meshes/song.ply" lands in a folder made for it.
 
+#include <cstdint>
 #include <string>
 
 // The full path of a file in the data folder. Absolute paths, and paths that already lie under the data
@@ -41,3 +42,10 @@ public:
 // Reads the whole file. False, with out empty, when it is missing, not a regular file or unreadable;
 // error then says why.
 bool ofReadFile(const std::string& path, std::string& out, std::string& error);
+
+// The same for a file that may hold at most maxBytes. A larger one is not read at all: its size is taken
+// from the opened file (the one that would be read, not a name that may change meanwhile) and put in
+// `size`; error then says what is wrong as for a file that cannot be read.
+enum class ofReadResult { read, failed, tooLarge };
+ofReadResult ofReadFile(const std::string& path, std::uintmax_t maxBytes, std::string& out, std::uintmax_t& size,
+                        std::string& error);

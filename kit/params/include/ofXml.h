@@ -10,6 +10,7 @@
 // Elements, comments and white space that no parameter names are kept in place, so a hand-edited file
 // survives a save. Messages go to the log under the module "ofXml".
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,13 @@ class ofAbstractParameter;
 
 class ofXml {
 public:
+    // A file larger than this is not read (the settings file the program writes is about 1.5 KB), so that
+    // no file can hold the program at start-up or fill its memory; whatever fits in it loads in milliseconds.
+    static constexpr std::size_t kMaxFileBytes = 64 * 1024;
+    // An element with more attributes than this is refused like a malformed file: libxml2 spends time
+    // growing with the square of an element's attribute count.
+    static constexpr int kMaxAttributes = 256;
+
     ofXml();
     ~ofXml();
     ofXml(ofXml&&) noexcept;
@@ -27,7 +35,9 @@ public:
     // Relative file names are taken in the data folder (ofToDataPath).
     // Reads the file (line ends CR LF, CR CR LF or LF) and parses it. A missing, unreadable, empty or
     // malformed file logs the error "loadFromBuffer(): DOM ERROR: " and the reason on one line, and leaves
-    // the document empty, with no current element. Returns whether the document was read.
+    // the document empty, with no current element. A file larger than kMaxFileBytes is not read at all:
+    // it logs an error of its own naming its size and the limit, and leaves the document empty too.
+    // Returns whether the document was read.
     bool load(const std::string& path);
     bool loadFromBuffer(const std::string& text);
 

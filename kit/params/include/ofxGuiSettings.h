@@ -6,9 +6,10 @@
 //
 // Both operations first read the file afresh into the serializer, so nothing carries over from one
 // operation to the next but the file:
-//   save: read (a missing or malformed file logs "loadFromBuffer(): DOM ERROR: " and why, and starts a
-//         fresh document), write the tree into it (content the tree does not name stays in place, missing
-//         elements go at the end of their parent), replace the file in one step;
+//   save: read (a missing or malformed file logs "loadFromBuffer(): DOM ERROR: " and why, a file over
+//         ofXml::kMaxFileBytes is refused by its size unread, and either starts a fresh document), write
+//         the tree into it (content the tree does not name stays in place, missing elements go at the end
+//         of their parent), replace the file in one step;
 //   load: read, then set every parameter whose element is found (no clamping; listeners notified).
 // A relative `path` is taken in the data folder (ofToDataPath), as the panel's "settings.xml" is.
 
