@@ -6,7 +6,7 @@
 #include "ofColor.h"
 #include "ofGLContext.h"
 #include "ofGraphics.h"
-#include "ofSceneLayer.h"
+#include "ofSceneLayerHooks.h"
 
 namespace ofGL {
 
@@ -22,7 +22,7 @@ inline void applyStyleColor() {
 // Draws client-side xyz positions in the style's colour.
 inline void drawPositions(GLenum mode, const float* xyz, int count) {
     if (count <= 0) return;
-    ofSceneLayer::beforeDraw();
+    ofSceneLayerHooks::beforeDraw();
     applyStyleColor();
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glEnableClientState(GL_VERTEX_ARRAY);

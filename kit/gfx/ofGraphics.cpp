@@ -10,6 +10,7 @@
 #include "ofAppRunner.h"
 #include "ofGLUtils.h"
 #include "ofLog.h"
+#include "ofSceneLayerHooks.h"
 
 namespace {
 
@@ -257,8 +258,8 @@ void ofBackgroundGradient(const ofColor& start, const ofColor& end, ofGradientMo
         ofGL::applyStyleColor();
     };
     // The scene layer keeps the gradient while it stays the same, and copies it to the window.
-    if (!ofSceneLayer::background(start, end, mode, draw)) {
-        ofSceneLayer::beforeDraw();
+    if (!ofSceneLayerHooks::background({start, end, static_cast<int>(mode)}, draw)) {
+        ofSceneLayerHooks::beforeDraw();
         draw();
     }
 }
@@ -307,4 +308,4 @@ void ofSetSmoothLighting(bool smooth) {
     glShadeModel(smooth ? GL_SMOOTH : GL_FLAT);
 }
 
-void ofPrepareExternalDrawing(bool depthToo) { ofSceneLayer::beforeExternalDrawing(depthToo); }
+void ofPrepareExternalDrawing(bool depthToo) { ofSceneLayerHooks::beforeExternalDrawing(depthToo); }

@@ -8,7 +8,7 @@
 #include "ofGLUtils.h"
 #include "ofLog.h"
 #include "ofMesh.h"
-#include "ofSceneLayer.h"
+#include "ofSceneLayerHooks.h"
 
 namespace {
 
@@ -158,7 +158,7 @@ void ofMesh::drawWith(DrawStyle style) const {
     const bool useColors = colors.size() >= numVertices;
     const bool useNormals = normals.size() >= numVertices;
 
-    ofSceneLayer::MeshDraw layerDraw;
+    ofSceneLayerKey::MeshDraw layerDraw;
     layerDraw.mesh = this;
     layerDraw.revision = revision;
     layerDraw.style = static_cast<int>(style);
@@ -175,9 +175,9 @@ void ofMesh::drawWith(DrawStyle style) const {
     layerDraw.buffers[3] = gpu.indices.buffer;
     layerDraw.count = indices.empty() ? numVertices - numVertices % per : drawIndices;
     // The scene layer may hold the first primitives already.
-    const std::size_t first = ofSceneLayer::meshBegin(layerDraw);
+    const std::size_t first = ofSceneLayerHooks::meshBegin(layerDraw);
     if (first < layerDraw.count) drawElements(style, useColors, useNormals, first, layerDraw.count);
-    ofSceneLayer::meshEnd();
+    ofSceneLayerHooks::meshEnd();
 }
 
 void ofMesh::drawElements(DrawStyle style, bool useColors, bool useNormals, std::size_t first, std::size_t count) const {
