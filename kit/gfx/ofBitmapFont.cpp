@@ -147,7 +147,7 @@ void drawTextVertices(const std::vector<TextVertex>& vertices) {
     glDisableClientState(GL_VERTEX_ARRAY);
     glPopAttrib();
     // Drawing with a colour array leaves GL's current colour undefined.
-    ofGL::applyStyleColor();
+    ofGL::applyColor(ofGetStyle().color);
 }
 
 }  // namespace

@@ -255,7 +255,7 @@ void ofBackgroundGradient(const ofColor& start, const ofColor& end, ofGradientMo
         });
         glDepthMask(depthMask);
         if (depthTest) glEnable(GL_DEPTH_TEST);
-        ofGL::applyStyleColor();
+        ofGL::applyColor(currentStyle.color);
     };
     // The scene layer keeps the gradient while it stays the same, and copies it to the window.
     if (!ofSceneLayerHooks::background({start, end, static_cast<int>(mode)}, draw)) {
@@ -273,7 +273,7 @@ void ofRect(float x, float y, float w, float h) {
         y -= h / 2;
     }
     const float xyz[] = {x, y, 0, x + w, y, 0, x + w, y + h, 0, x, y + h, 0};
-    ofGL::drawPositions(currentStyle.fill == OF_FILLED ? GL_TRIANGLE_FAN : GL_LINE_LOOP, xyz, 4);
+    ofGL::drawPositions(currentStyle.fill == OF_FILLED ? GL_TRIANGLE_FAN : GL_LINE_LOOP, xyz, 4, currentStyle.color);
 }
 
 void ofRect(const ofRectangle& r) { ofRect(r.x, r.y, r.width, r.height); }
@@ -283,7 +283,7 @@ void ofLine(float x1, float y1, float x2, float y2) { ofLine(ofVec3f(x1, y1, 0),
 void ofLine(const ofVec3f& a, const ofVec3f& b) {
     if (!ofGL::hasContext()) return;
     const float xyz[] = {a.x, a.y, a.z, b.x, b.y, b.z};
-    ofGL::drawPositions(GL_LINES, xyz, 2);
+    ofGL::drawPositions(GL_LINES, xyz, 2, currentStyle.color);
 }
 
 void ofCircle(float x, float y, float radius) { ofCircle(ofVec3f(x, y, 0), radius); }
@@ -300,7 +300,7 @@ void ofCircle(const ofVec3f& c, float radius) {
         xyz.insert(xyz.end(), {c.x + radius * static_cast<float>(std::cos(a)), c.y + radius * static_cast<float>(std::sin(a)), c.z});
     }
     if (filled) xyz.insert(xyz.end(), {xyz[3], xyz[4], xyz[5]});  // close the fan
-    ofGL::drawPositions(filled ? GL_TRIANGLE_FAN : GL_LINE_LOOP, xyz.data(), static_cast<int>(xyz.size() / 3));
+    ofGL::drawPositions(filled ? GL_TRIANGLE_FAN : GL_LINE_LOOP, xyz.data(), static_cast<int>(xyz.size() / 3), currentStyle.color);
 }
 
 void ofSetSmoothLighting(bool smooth) {

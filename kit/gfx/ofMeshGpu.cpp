@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "ofGLUtils.h"
+#include "ofGraphics.h"
 #include "ofLog.h"
 #include "ofMesh.h"
 #include "ofSceneLayerHooks.h"
@@ -190,7 +191,7 @@ void ofMesh::drawElements(DrawStyle style, bool useColors, bool useNormals, std:
         glEnableClientState(GL_COLOR_ARRAY);
         glColorPointer(4, GL_FLOAT, sizeof(ofFloatColor), nullptr);
     } else {
-        ofGL::applyStyleColor();
+        ofGL::applyColor(ofGetStyle().color);
     }
     if (useNormals) {
         glBindBuffer(GL_ARRAY_BUFFER, gpu.normals.buffer);
@@ -221,5 +222,5 @@ void ofMesh::drawElements(DrawStyle style, bool useColors, bool useNormals, std:
     glDisableClientState(GL_VERTEX_ARRAY);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     // Drawing with a colour array leaves GL's current colour undefined.
-    ofGL::applyStyleColor();
+    ofGL::applyColor(ofGetStyle().color);
 }
