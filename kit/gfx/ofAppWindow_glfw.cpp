@@ -43,8 +43,6 @@ struct WindowState {
     bool sceneLayerEnabled = true;  // read when the window opens
     // Lives exactly as long as the window's GL context, whose objects it holds; none when turned off.
     std::unique_ptr<ofSceneLayer> sceneLayer;
-    // A window still open when the program ends goes with the process, context and all: nothing to delete.
-    ~WindowState() { (void)sceneLayer.release(); }
 };
 WindowState state;
 
