@@ -1,6 +1,8 @@
 // The retained scene layer: its images, and what each frame captures into them and replays from them
-// (see ofSceneLayer.h for the promise it keeps). Sections: set-up and the images; copies and owed clears;
-// the frame; the background; the mesh.
+// (see ofSceneLayer.h for the promise it keeps). Every function runs on the drawing thread with the
+// window's context current, and leaves the window's framebuffer bound with GL's own clip origin, except
+// from meshBegin to meshEnd, when the mesh's draw calls go into the layer's image.
+// Sections: set-up and the images; copies and owed clears; the frame; the background; the mesh.
 
 #include "ofSceneLayer.h"
 

@@ -8,8 +8,8 @@
 //                                                                                its own layer, not through here)
 //   ofBackgroundGradient                          ofGraphics.cpp                 background, else beforeDraw
 //   ofMesh::draw                                  ofMeshGpu.cpp                  meshBegin, its draw calls, meshEnd
-//   ofRect, ofLine, ofCircle, ofEndShape and      ofGLUtils.h (drawPositions)    beforeDraw
-//     filled polygons (ofGraphicsShape.cpp)
+//   ofRect, ofLine, ofCircle (ofGraphics.cpp),    ofGLUtils.h (drawPositions)    beforeDraw
+//     ofEndShape (ofGraphicsShape.cpp)
 //   ofDrawBitmapString and its batches            ofBitmapFont.cpp               beforeDraw
 //   OpenGL used directly (Dear ImGui's renderer,  ofGraphics.cpp                 beforeExternalDrawing
 //     read-backs): ofPrepareExternalDrawing
