@@ -6,6 +6,7 @@
 #include <GLFW/glfw3native.h>
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "ofAppRunner.h"
@@ -17,6 +18,7 @@
 #include "ofModalWindow.h"
 #include "ofNotify.h"
 #include "ofSceneLayer.h"
+#include "ofSceneLayerHooks.h"
 
 namespace {
 
@@ -38,6 +40,9 @@ struct WindowState {
     double cursorX = 0, cursorY = 0;
     // Off while a modal box is shown: key, button, wheel and drop events are dropped, not delivered later.
     bool inputEnabled = true;
+    bool sceneLayerEnabled = true;  // read when the window opens
+    // Lives exactly as long as the window's GL context, whose objects it holds; none when turned off.
+    std::unique_ptr<ofSceneLayer> sceneLayer;
 };
 WindowState state;
 
@@ -260,12 +265,18 @@ bool open(int width, int height, int mode) {
     ofSetStyle(ofGetStyle());  // the new context starts with the kit's current style
     ofLogVerbose("ofAppGLFWWindow") << "OpenGL " << reinterpret_cast<const char*>(glGetString(GL_VERSION)) << ", "
                                     << reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (state.sceneLayerEnabled) {
+        state.sceneLayer = std::make_unique<ofSceneLayer>();
+        ofSceneLayerHooks::attach(state.sceneLayer.get());
+    }
     return true;
 }
 
 void close() {
     if (!state.window) return;
     ofSetModalWindowHooks({});
+    ofSceneLayerHooks::attach(nullptr);
+    state.sceneLayer.reset();  // its images go while their context is current
     ofGLContextReleased();
     glfwDestroyWindow(state.window);
     glfwTerminate();
@@ -289,12 +300,13 @@ void prepareFrame() {
     glViewport(0, 0, fbWidth, fbHeight);
     glClearColor(200 / 255.0f, 200 / 255.0f, 200 / 255.0f, 1.0f);
     glDepthMask(GL_TRUE);
-    if (!ofSceneLayer::frameStarted(fbWidth, fbHeight)) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    const bool clearPutOff = state.sceneLayer && state.sceneLayer->frameStarted(fbWidth, fbHeight);
+    if (!clearPutOff) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     ofSetupScreen();
 }
 
 void swapBuffers() {
-    ofSceneLayer::frameEnding();
+    if (state.sceneLayer) state.sceneLayer->frameEnding();
     glfwSwapBuffers(state.window);
 }
 void pollEvents() { glfwPollEvents(); }
@@ -305,6 +317,8 @@ void ofSetWindowTitle(const std::string& title) {
     state.title = title;
     if (state.window) glfwSetWindowTitle(state.window, title.c_str());
 }
+
+void ofSetSceneLayerEnabled(bool enabled) { state.sceneLayerEnabled = enabled; }
 
 void ofSetVerticalSync(bool sync) {
     state.verticalSync = sync;

@@ -8,6 +8,7 @@
 #include "ofBitmapFontGlyphs.h"
 #include "ofGLUtils.h"
 #include "ofGraphics.h"
+#include "ofSceneLayerHooks.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ void appendBox(std::vector<TextVertex>& out, float x, float y, float w, float h,
 // One draw call for all of them, in their order, each corner in its own colour.
 void drawTextVertices(const std::vector<TextVertex>& vertices) {
     if (vertices.empty()) return;
-    ofSceneLayer::beforeDraw();
+    ofSceneLayerHooks::beforeDraw();
     glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT);
     glDisable(GL_LIGHTING);
     glEnable(GL_TEXTURE_2D);
@@ -146,7 +147,7 @@ void drawTextVertices(const std::vector<TextVertex>& vertices) {
     glDisableClientState(GL_VERTEX_ARRAY);
     glPopAttrib();
     // Drawing with a colour array leaves GL's current colour undefined.
-    ofGL::applyStyleColor();
+    ofGL::applyColor(ofGetStyle().color);
 }
 
 }  // namespace

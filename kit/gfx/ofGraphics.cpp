@@ -11,6 +11,7 @@
 #include "ofGLUtils.h"
 #include "ofLog.h"
 #include "ofMath.h"
+#include "ofSceneLayerHooks.h"
 
 namespace {
 
@@ -252,11 +253,11 @@ void ofBackgroundGradient(const ofColor& start, const ofColor& end, ofGradientMo
         });
         glDepthMask(depthMask);
         if (depthTest) glEnable(GL_DEPTH_TEST);
-        ofGL::applyStyleColor();
+        ofGL::applyColor(currentStyle.color);
     };
     // The scene layer keeps the gradient while it stays the same, and copies it to the window.
-    if (!ofSceneLayer::background(start, end, mode, draw)) {
-        ofSceneLayer::beforeDraw();
+    if (!ofSceneLayerHooks::background({start, end, static_cast<int>(mode)}, draw)) {
+        ofSceneLayerHooks::beforeDraw();
         draw();
     }
 }
@@ -270,7 +271,7 @@ void ofRect(float x, float y, float w, float h) {
         y -= h / 2;
     }
     const float xyz[] = {x, y, 0, x + w, y, 0, x + w, y + h, 0, x, y + h, 0};
-    ofGL::drawPositions(currentStyle.fill == OF_FILLED ? GL_TRIANGLE_FAN : GL_LINE_LOOP, xyz, 4);
+    ofGL::drawPositions(currentStyle.fill == OF_FILLED ? GL_TRIANGLE_FAN : GL_LINE_LOOP, xyz, 4, currentStyle.color);
 }
 
 void ofRect(const ofRectangle& r) { ofRect(r.x, r.y, r.width, r.height); }
@@ -280,7 +281,7 @@ void ofLine(float x1, float y1, float x2, float y2) { ofLine(ofVec3f(x1, y1, 0),
 void ofLine(const ofVec3f& a, const ofVec3f& b) {
     if (!ofGL::hasContext()) return;
     const float xyz[] = {a.x, a.y, a.z, b.x, b.y, b.z};
-    ofGL::drawPositions(GL_LINES, xyz, 2);
+    ofGL::drawPositions(GL_LINES, xyz, 2, currentStyle.color);
 }
 
 void ofCircle(float x, float y, float radius) { ofCircle(ofVec3f(x, y, 0), radius); }
@@ -297,7 +298,7 @@ void ofCircle(const ofVec3f& c, float radius) {
         xyz.insert(xyz.end(), {c.x + radius * static_cast<float>(std::cos(a)), c.y + radius * static_cast<float>(std::sin(a)), c.z});
     }
     if (filled) xyz.insert(xyz.end(), {xyz[3], xyz[4], xyz[5]});  // close the fan
-    ofGL::drawPositions(filled ? GL_TRIANGLE_FAN : GL_LINE_LOOP, xyz.data(), static_cast<int>(xyz.size() / 3));
+    ofGL::drawPositions(filled ? GL_TRIANGLE_FAN : GL_LINE_LOOP, xyz.data(), static_cast<int>(xyz.size() / 3), currentStyle.color);
 }
 
 void ofSetSmoothLighting(bool smooth) {
@@ -305,4 +306,4 @@ void ofSetSmoothLighting(bool smooth) {
     glShadeModel(smooth ? GL_SMOOTH : GL_FLAT);
 }
 
-void ofPrepareExternalDrawing(bool depthToo) { ofSceneLayer::beforeExternalDrawing(depthToo); }
+void ofPrepareExternalDrawing(bool depthToo) { ofSceneLayerHooks::beforeExternalDrawing(depthToo); }

@@ -153,7 +153,7 @@ bool fillMonotone(const std::vector<ofVec3f>& points) {
         if ((f.last != f.first || b.last != b.first) && !column(x, f.last, b.last)) return false;
     }
     // Where the two chains share a point its two strip points coincide: the triangles there have no area.
-    ofGL::drawPositions(GL_TRIANGLE_STRIP, strip.data(), static_cast<int>(strip.size() / 3));
+    ofGL::drawPositions(GL_TRIANGLE_STRIP, strip.data(), static_cast<int>(strip.size() / 3), ofGetStyle().color);
     return true;
 }
 
@@ -176,7 +176,7 @@ void fillPolygon(const std::vector<ofVec3f>& points) {
                                  << reinterpret_cast<const char*>(gluErrorString(t.error));
         return;
     }
-    ofGL::drawPositions(GL_TRIANGLES, t.triangles.data(), static_cast<int>(t.triangles.size() / 3));
+    ofGL::drawPositions(GL_TRIANGLES, t.triangles.data(), static_cast<int>(t.triangles.size() / 3), ofGetStyle().color);
 }
 
 }  // namespace
@@ -211,5 +211,5 @@ void ofEndShape(bool close) {
     }
     xyz.reserve(shapePoints.size() * 3);
     for (const ofVec3f& p : shapePoints) xyz.insert(xyz.end(), {p.x, p.y, p.z});
-    ofGL::drawPositions(close ? GL_LINE_LOOP : GL_LINE_STRIP, xyz.data(), static_cast<int>(shapePoints.size()));
+    ofGL::drawPositions(close ? GL_LINE_LOOP : GL_LINE_STRIP, xyz.data(), static_cast<int>(shapePoints.size()), ofGetStyle().color);
 }

@@ -6,9 +6,10 @@
 #include <algorithm>
 
 #include "ofGLUtils.h"
+#include "ofGraphics.h"
 #include "ofLog.h"
 #include "ofMesh.h"
-#include "ofSceneLayer.h"
+#include "ofSceneLayerHooks.h"
 
 namespace {
 
@@ -158,7 +159,7 @@ void ofMesh::drawWith(DrawStyle style) const {
     const bool useColors = colors.size() >= numVertices;
     const bool useNormals = normals.size() >= numVertices;
 
-    ofSceneLayer::MeshDraw layerDraw;
+    ofSceneLayerKey::MeshDraw layerDraw;
     layerDraw.mesh = this;
     layerDraw.revision = revision;
     layerDraw.style = static_cast<int>(style);
@@ -175,9 +176,9 @@ void ofMesh::drawWith(DrawStyle style) const {
     layerDraw.buffers[3] = gpu.indices.buffer;
     layerDraw.count = indices.empty() ? numVertices - numVertices % per : drawIndices;
     // The scene layer may hold the first primitives already.
-    const std::size_t first = ofSceneLayer::meshBegin(layerDraw);
+    const std::size_t first = ofSceneLayerHooks::meshBegin(layerDraw);
     if (first < layerDraw.count) drawElements(style, useColors, useNormals, first, layerDraw.count);
-    ofSceneLayer::meshEnd();
+    ofSceneLayerHooks::meshEnd();
 }
 
 void ofMesh::drawElements(DrawStyle style, bool useColors, bool useNormals, std::size_t first, std::size_t count) const {
@@ -190,7 +191,7 @@ void ofMesh::drawElements(DrawStyle style, bool useColors, bool useNormals, std:
         glEnableClientState(GL_COLOR_ARRAY);
         glColorPointer(4, GL_FLOAT, sizeof(ofFloatColor), nullptr);
     } else {
-        ofGL::applyStyleColor();
+        ofGL::applyColor(ofGetStyle().color);
     }
     if (useNormals) {
         glBindBuffer(GL_ARRAY_BUFFER, gpu.normals.buffer);
@@ -221,5 +222,5 @@ void ofMesh::drawElements(DrawStyle style, bool useColors, bool useNormals, std:
     glDisableClientState(GL_VERTEX_ARRAY);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     // Drawing with a colour array leaves GL's current colour undefined.
-    ofGL::applyStyleColor();
+    ofGL::applyColor(ofGetStyle().color);
 }

@@ -8,12 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
 #include <vector>
 
+#include "ofAppRunner.h"
 #include "ofBitmapFont.h"
 #include "ofEvents.h"
 #include "ofGraphics.h"
@@ -115,11 +115,7 @@ struct Recording {
 };
 
 Recording runFrames(bool layerOn) {
-    if (layerOn) {
-        unsetenv("VELLOMAR_SCENE_LAYER");
-    } else {
-        setenv("VELLOMAR_SCENE_LAYER", "0", 1);
-    }
+    ofSetSceneLayerEnabled(layerOn);
     Recording run;
     MeshRig rig;
     rig.sm.showDebug.set(false);
@@ -138,7 +134,7 @@ Recording runFrames(bool layerOn) {
         }
     };
     ofRunApp(app);
-    unsetenv("VELLOMAR_SCENE_LAYER");
+    ofSetSceneLayerEnabled(true);
     return run;
 }
 

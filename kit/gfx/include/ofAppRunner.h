@@ -31,6 +31,10 @@ int ofRunApp(std::shared_ptr<ofBaseApp> app);
 int ofRunApp(ofBaseApp* app);  // takes ownership
 
 void ofSetWindowTitle(const std::string& title);
+// Whether the window keeps the scene between frames (its background gradient and growing mesh in offscreen
+// images, so that a frame draws only what changed): on unless turned off here before the window opens; read
+// when it opens. The pictures are the same either way.
+void ofSetSceneLayerEnabled(bool enabled);
 // Swaps wait for the display's refresh. The loop's own pacing (ofSetFrameRate) works either way.
 void ofSetVerticalSync(bool sync);
 // Frames per second the loop holds by sleeping off the rest of each frame; 0 or less runs unpaced.

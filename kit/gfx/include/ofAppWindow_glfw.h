@@ -13,7 +13,10 @@ GLFWwindow* ofGetGLFWWindow();
 
 // The run loop's side.
 namespace ofWindowControl {
-bool open(int width, int height, int mode);  // logs and returns false on failure
+// The window with its OpenGL context, then its scene layer (unless turned off); logs and returns false on
+// failure.
+bool open(int width, int height, int mode);
+// The scene layer first, while the context it drew in is current; then the window and its context.
 void close();
 bool isOpen();
 bool shouldClose();
