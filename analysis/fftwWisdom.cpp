@@ -2,9 +2,9 @@
 
 #include <fftw3.h>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 
@@ -32,17 +32,6 @@ std::string cacheFolder() {
 
 void appendChar(char c, void* text) { static_cast<std::string*>(text)->push_back(c); }
 
-// A regular file too large to be our wisdom: reading it would cost seconds and memory at every start.
-bool oversized(const std::string& path) {
-    struct stat file {};
-    if (::stat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) return false;
-    if (std::size_t(file.st_size) <= kFftwWisdomMaxBytes) return false;
-    ofLogWarning(kModule) << "FFTW wisdom \"" << path << "\" is " << file.st_size << " bytes, more than the "
-                          << kFftwWisdomMaxBytes << " a plan cache needs: not read; the plans are measured "
-                          << "and the file is replaced with fresh wisdom";
-    return true;
-}
-
 }  // namespace
 
 std::string fftwWisdomPath() {
@@ -64,9 +53,17 @@ void fftwLoadWisdom(const std::string& path) {
     }
     // A valid wisdom file is never written again, so this is where leftovers of a killed save go.
     ofRemoveSaveLeftovers(path, kModule);
-    if (oversized(path)) return;
     std::string text, error;
-    if (!ofReadFile(path, text, error)) {
+    std::uintmax_t size = 0;
+    const ofReadResult result = ofReadFile(path, kFftwWisdomMaxBytes, text, size, error);
+    if (result == ofReadResult::tooLarge) {
+        // Not wisdom this program wrote: reading it would cost seconds and memory at every start.
+        ofLogWarning(kModule) << "FFTW wisdom \"" << path << "\" is " << size << " bytes, more than the "
+                              << kFftwWisdomMaxBytes << " a plan cache needs: not read; the plans are measured "
+                              << "and the file is replaced with fresh wisdom";
+        return;
+    }
+    if (result == ofReadResult::failed) {
         ofLogVerbose(kModule) << "no FFTW wisdom read (" << error << "): the plans are measured";
         return;
     }

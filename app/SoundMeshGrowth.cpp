@@ -131,7 +131,7 @@ void SoundMesh::addSliceIndices() {
 void SoundMesh::reserveMeshRun(int n) {
     const std::size_t slices = static_cast<std::size_t>(std::clamp(maxMeshLength.get(), 0, maxMeshLength.getMax()));
     const std::size_t bands = static_cast<std::size_t>(std::clamp(n, 0, numFftBins.getMax()));
-    mesh.reserve(slices * (bands + 4), slices * (6 * bands + 30));
+    mesh.reserveCapacity(slices * (bands + 4), slices * (6 * bands + 30));
 }
 
 void SoundMesh::reset() {

@@ -91,7 +91,8 @@ void growSlice(ofMesh& mesh, int t) {
 
 // What the program does before growing: room for the whole length, on the CPU and the GPU.
 void reserveLikeTheProgram(ofMesh& mesh) {
-    mesh.reserve(static_cast<std::size_t>(kSlices) * kSliceVertices, static_cast<std::size_t>(kSlices) * kSliceIndices);
+    mesh.reserveCapacity(static_cast<std::size_t>(kSlices) * kSliceVertices,
+                         static_cast<std::size_t>(kSlices) * kSliceIndices);
 }
 
 // The naive alternative: the whole mesh sent again every frame.
@@ -360,7 +361,8 @@ void BM_SceneFrame(benchmark::State& state) {
     ofEasyCam cam;
     ofMesh mesh;
     // Room for the slices grown while timing too: a buffer that must grow would be drawn anew.
-    mesh.reserve(static_cast<std::size_t>(slices + 2000) * kSliceVertices, static_cast<std::size_t>(slices + 2000) * kSliceIndices);
+    mesh.reserveCapacity(static_cast<std::size_t>(slices + 2000) * kSliceVertices,
+                         static_cast<std::size_t>(slices + 2000) * kSliceIndices);
     int t = 0;
     while (t < slices) growSlice(mesh, t++);
     programFrame(cam, mesh, false);  // the first frame draws everything: not what is measured

@@ -86,7 +86,7 @@ void ofMesh::setIndex(std::size_t i, ofIndexType index) {
     renew();
 }
 
-void ofMesh::reserve(std::size_t numVertices, std::size_t numIndices) {
+void ofMesh::reserveCapacity(std::size_t numVertices, std::size_t numIndices) {
     vertices.reserve(numVertices);
     colors.reserve(numVertices);
     indices.reserve(numIndices);

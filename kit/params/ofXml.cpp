@@ -27,7 +27,7 @@ bool isRoot(const xmlNode* node) { return node->parent != nullptr && node->paren
 
 // The element a name refers to from `at`: `at` itself when it is the root and bears the name,
 // otherwise its first child element with that name.
-xmlNode* find(xmlNode* at, const std::string& name) {
+xmlNode* elementNamed(xmlNode* at, const std::string& name) {
     if (at == nullptr) return nullptr;
     if (isRoot(at) && ofXmlNameOf(*at) == name) return at;
     return firstChildElement(at, name);
@@ -65,7 +65,7 @@ struct ofXml::Impl {
     void serialize(xmlNode* at, const ofAbstractParameter& parameter) {
         const std::string name = parameter.getEscapedName();
         const bool group = parameter.isGroup();
-        xmlNode* element = group ? find(at, name) : at != nullptr ? firstChildElement(at, name) : nullptr;
+        xmlNode* element = group ? elementNamed(at, name) : at != nullptr ? firstChildElement(at, name) : nullptr;
         if (element == nullptr) {
             // An element found bears a valid name: only a new one needs the check.
             if (!ofXmlIsName(name)) {
@@ -95,7 +95,7 @@ struct ofXml::Impl {
                 ofLogWarning(kModule) << "setTo(): empty document";
                 return;
             }
-            xmlNode* element = find(at, name);
+            xmlNode* element = elementNamed(at, name);
             if (element == nullptr) {
                 ofLogWarning(kModule) << kInvalidPath << name << "\"";
                 return;
@@ -160,18 +160,18 @@ void ofXml::clear() {
     impl->current = nullptr;
 }
 
-bool ofXml::empty() const { return xmlDocGetRootElement(impl->doc.get()) == nullptr; }
+bool ofXml::hasRoot() const { return xmlDocGetRootElement(impl->doc.get()) != nullptr; }
 
 std::string ofXml::getName() const { return impl->current != nullptr ? ofXmlNameOf(*impl->current) : ""; }
 
-bool ofXml::exists(const std::string& name) const { return find(impl->current, name) != nullptr; }
+bool ofXml::hasElement(const std::string& name) const { return elementNamed(impl->current, name) != nullptr; }
 
 bool ofXml::setTo(const std::string& name) {
     if (impl->current == nullptr) {
         ofLogWarning(kModule) << "setTo(): empty document";
         return false;
     }
-    xmlNode* element = find(impl->current, name);
+    xmlNode* element = elementNamed(impl->current, name);
     if (element == nullptr) {
         ofLogWarning(kModule) << kInvalidPath << name << "\"";
         return false;
@@ -191,7 +191,7 @@ bool ofXml::addChild(const std::string& name) {
         ofLogError(kModule) << "addChild(): \"" << name << "\" is no valid element name";
         return false;
     }
-    if (impl->current == nullptr && !empty()) return false;
+    if (impl->current == nullptr && hasRoot()) return false;
     xmlNode* element = impl->appendElement(impl->current, name);
     if (impl->current == nullptr) impl->current = element;
     return true;
@@ -215,7 +215,7 @@ bool ofXml::setValue(const std::string& name, const std::string& value) {
 }
 
 void ofXml::serialize(const ofAbstractParameter& parameter) {
-    if (impl->current == nullptr && !empty()) impl->current = xmlDocGetRootElement(impl->doc.get());
+    if (impl->current == nullptr && hasRoot()) impl->current = xmlDocGetRootElement(impl->doc.get());
     impl->serialize(impl->current, parameter);
 }
 

@@ -63,10 +63,10 @@ void ofPulseCapture::start(Deliver deliverBlock, Fail reportFail, void* userData
     pa_stream_set_read_callback(stream, &ofPulseCapture::onRead, this);
     pa_stream_set_state_callback(stream, [](pa_stream*, void* self) { onStateChange(self); }, this);
     pa_context_set_state_callback(connection->context(), [](pa_context*, void* self) { onStateChange(self); }, this);
-    reader = std::thread([this] { read(); });
+    reader = std::thread([this] { readUntilStopped(); });
 }
 
-void ofPulseCapture::read() {
+void ofPulseCapture::readUntilStopped() {
     onRead(stream, 0, this);  // what came before the thread started
     while (!quit.load()) {
         if (pa_mainloop_iterate(connection->loop(), 1, nullptr) < 0) break;

@@ -37,7 +37,7 @@ public:
     void stop();
 
 private:
-    void read();                         // reading thread
+    void readUntilStopped();             // reading thread
     void reportFailure();                // reading thread
     static void onRead(pa_stream*, size_t, void* self);
     static void onStateChange(void* self);

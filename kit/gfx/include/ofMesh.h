@@ -92,7 +92,7 @@ public:
     // Room for a mesh that will grow to this size: the vertex, colour and index arrays, and from the next
     // draw their GPU buffers, are sized once, so growing up to it copies nothing. Smaller than the mesh
     // already is: nothing changes. Growth past it still works (the buffers then double).
-    void reserve(std::size_t numVertices, std::size_t numIndices);
+    void reserveCapacity(std::size_t numVertices, std::size_t numIndices);
 
     // Empties vertices, colours, normals, texture coordinates and indices (the mode stays).
     void clear();

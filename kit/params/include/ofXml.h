@@ -48,12 +48,12 @@ public:
     std::string toString() const;
 
     void clear();
-    bool empty() const;  // no root element
+    bool hasRoot() const;  // false for an empty document
 
     // The current element. An element "named" here is found as: the current element itself when it is
     // the root and bears the name, otherwise its first child element with that name.
     std::string getName() const;  // "" when there is no current element
-    bool exists(const std::string& name) const;
+    bool hasElement(const std::string& name) const;
     // Makes the named element current. When there is none, logs a warning ("setTo(): empty document",
     // or "setCurrentElement(): passed invalid path \"name\"") and returns false.
     bool setTo(const std::string& name);

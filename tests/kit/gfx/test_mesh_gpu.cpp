@@ -112,7 +112,8 @@ TEST(MeshUpload, EachDrawSendsOnlyWhatWasAppendedUntilCleared) {
     for (const int reservedQuads : {0, 1000}) {
         SCOPED_TRACE("reserved quads: " + std::to_string(reservedQuads));
         ofMesh mesh;
-        mesh.reserve(static_cast<std::size_t>(reservedQuads) * 4, static_cast<std::size_t>(reservedQuads) * 6);
+        mesh.reserveCapacity(static_cast<std::size_t>(reservedQuads) * 4,
+                             static_cast<std::size_t>(reservedQuads) * 6);
         std::vector<std::size_t> sent;  // bytes sent by each frame's draw
         std::vector<Pixels> frames;
         // Frame by frame: 700 quads; 1800 more (the buffers outgrow their first size and are copied on

@@ -116,7 +116,7 @@ TEST(SettingsXml, RefusesWhatASaveCouldNotKeep) {
         EXPECT_FALSE(xml.loadFromBuffer(c.text)) << c.text;
         EXPECT_EQ(cap.stderrText().rfind("[error  ] ofXml: loadFromBuffer(): DOM ERROR: ", 0), 0u) << cap.stderrText();
         EXPECT_NE(cap.stderrText().find(c.why), std::string::npos) << cap.stderrText();
-        EXPECT_TRUE(xml.empty());
+        EXPECT_FALSE(xml.hasRoot());
     }
     // A declaration that nothing refers to does no harm.
     ofXml xml;
@@ -241,16 +241,16 @@ TEST(SettingsXml, ValuesTheProgramSetsAreWrittenWellFormed) {
 TEST(SettingsXml, CurrentElementOperations) {
     ofXml xml;
     LogCapture cap;
-    EXPECT_TRUE(xml.empty());
+    EXPECT_FALSE(xml.hasRoot());
     EXPECT_EQ(xml.getName(), "");
     EXPECT_FALSE(xml.setTo("a"));
     EXPECT_EQ(cap.stdoutText(), "[warning] ofXml: setTo(): empty document\n");
 
     ASSERT_TRUE(xml.loadFromBuffer("<a><b>1<c>2</c>3</b><b>second</b><f><g/>t</f></a>"));
     EXPECT_EQ(xml.getName(), "a");
-    EXPECT_TRUE(xml.exists("a"));  // the root names itself
-    EXPECT_TRUE(xml.exists("b"));
-    EXPECT_FALSE(xml.exists("c"));
+    EXPECT_TRUE(xml.hasElement("a"));  // the root names itself
+    EXPECT_TRUE(xml.hasElement("b"));
+    EXPECT_FALSE(xml.hasElement("c"));
     EXPECT_EQ(xml.getValue("b"), "123");  // all the text inside the first match
     EXPECT_TRUE(xml.setTo("b"));
     EXPECT_EQ(xml.getValue(), "123");
