@@ -32,7 +32,7 @@ TEST(AudioServerStall, BandsFallToZeroWhileTheServerIsFrozenAndFollowTheToneWhen
     ASSERT_TRUE(tone.started());
     ASSERT_TRUE(heardInBand(analyzer, 4)) << "max band value " << analyzer.getMaxBandValue();
 
-    ASSERT_TRUE(stopServer(server));
+    ASSERT_TRUE(stopServer(server)) << "the server did not stop";
     const auto frozen = Clock::now();
     const bool silent = pollUntil(
         [&] {

@@ -81,7 +81,7 @@ TEST(AudioServerFreeze, CloseReturnsWithinTheTimeLimitAndTheWokenAudioThreadTouc
     stream->setInput(input);
     ASSERT_TRUE(pollUntil([&] { return input.blocks >= 50; }));
 
-    ASSERT_TRUE(stopServer(server));
+    ASSERT_TRUE(stopServer(server)) << "the server did not stop";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the audio thread now waits in its read
     const long blocksBeforeClose = input.blocks;
 
@@ -115,7 +115,7 @@ TEST(AudioServerFreeze, AtStartListingAndSetUpReturnWithinTheTimeLimitAndCapture
     LogCapture log;
     CountingInput input;
     ofSoundStream stream;
-    ASSERT_TRUE(stopServer(server));
+    ASSERT_TRUE(stopServer(server)) << "the server did not stop";
     bool setUp = true;
     const double seconds = secondsTaken(server, [&] {
         stream.listDevices();
@@ -168,7 +168,7 @@ TEST(AudioServerFreeze, AServerStoppedForSixSecondsStallsTheInputWithoutLosingIt
     stream.setInput(input);
     ASSERT_TRUE(capturesSteadily(stream, input));
 
-    ASSERT_TRUE(stopServer(server));
+    ASSERT_TRUE(stopServer(server)) << "the server did not stop";
     int mostWaiting = 0;
     const auto resumeAt = Clock::now() + std::chrono::seconds(6);
     while (Clock::now() < resumeAt) {
