@@ -32,7 +32,7 @@ TEST(AudioServerStall, BandsFallToZeroWhileTheServerIsFrozenAndFollowTheToneWhen
     ASSERT_TRUE(tone.started());
     ASSERT_TRUE(heardInBand(analyzer, 4)) << "max band value " << analyzer.getMaxBandValue();
 
-    ASSERT_EQ(kill(server, SIGSTOP), 0);
+    ASSERT_TRUE(stopServer(server)) << "the server did not stop";
     const auto frozen = Clock::now();
     const bool silent = pollUntil(
         [&] {

@@ -12,8 +12,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -97,6 +99,28 @@ inline bool serverAnswers() {
     ProcessOptions quiet;
     quiet.output = ProcessOptions::Output::Discard;
     return runProcess({"pactl", "info"}, quiet).exitCode == 0;
+}
+
+// True while every thread of the process is stopped by a stop signal (state T in its stat line).
+inline bool processStopped(pid_t pid) {
+    std::error_code error;
+    std::filesystem::directory_iterator tasks("/proc/" + std::to_string(pid) + "/task", error);
+    if (error) return false;
+    bool any = false;
+    for (const auto& task : tasks) {
+        std::ifstream stat(task.path() / "stat");
+        const std::string line((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const size_t nameEnd = line.rfind(')');  // the name in parentheses may hold anything
+        if (nameEnd == std::string::npos || nameEnd + 2 >= line.size() || line[nameEnd + 2] != 'T') return false;
+        any = true;
+    }
+    return any;
+}
+
+// Stops the server (SIGSTOP) and waits until every thread of it has stopped: kill() returns once the
+// signal is sent, and a test that goes on before the stop has taken hold may still be answered.
+inline bool stopServer(pid_t pid) {
+    return kill(pid, SIGSTOP) == 0 && pollUntil([pid] { return processStopped(pid); }, std::chrono::seconds(5));
 }
 
 // Lets a server stopped with SIGSTOP go on when it goes out of scope, also when the test fails midway.

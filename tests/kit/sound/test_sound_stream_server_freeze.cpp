@@ -81,7 +81,7 @@ TEST(AudioServerFreeze, CloseReturnsWithinTheTimeLimitAndTheWokenAudioThreadTouc
     stream->setInput(input);
     ASSERT_TRUE(pollUntil([&] { return input.blocks >= 50; }));
 
-    ASSERT_EQ(kill(server, SIGSTOP), 0);
+    ASSERT_TRUE(stopServer(server)) << "the server did not stop";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the audio thread now waits in its read
     const long blocksBeforeClose = input.blocks;
 
@@ -115,7 +115,7 @@ TEST(AudioServerFreeze, AtStartListingAndSetUpReturnWithinTheTimeLimitAndCapture
     LogCapture log;
     CountingInput input;
     ofSoundStream stream;
-    ASSERT_EQ(kill(server, SIGSTOP), 0);
+    ASSERT_TRUE(stopServer(server)) << "the server did not stop";
     bool setUp = true;
     const double seconds = secondsTaken(server, [&] {
         stream.listDevices();
@@ -138,6 +138,7 @@ TEST(AudioServerFreeze, AtStartListingAndSetUpReturnWithinTheTimeLimitAndCapture
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     EXPECT_LE(mostWaiting, 1) << "connections left waiting for the stopped server";
+    EXPECT_TRUE(processStopped(server)) << "something else let the server go on";
     EXPECT_FALSE(stream.isRunning());
     EXPECT_EQ(input.blocks.load(), 0);
 
@@ -167,13 +168,14 @@ TEST(AudioServerFreeze, AServerStoppedForSixSecondsStallsTheInputWithoutLosingIt
     stream.setInput(input);
     ASSERT_TRUE(capturesSteadily(stream, input));
 
-    ASSERT_EQ(kill(server, SIGSTOP), 0);
+    ASSERT_TRUE(stopServer(server)) << "the server did not stop";
     int mostWaiting = 0;
     const auto resumeAt = Clock::now() + std::chrono::seconds(6);
     while (Clock::now() < resumeAt) {
         mostWaiting = std::max(mostWaiting, connectionsWaiting());
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+    EXPECT_TRUE(processStopped(server)) << "something else let the server go on";
     EXPECT_FALSE(stream.isRunning());
     EXPECT_LE(mostWaiting, 1) << "connections left waiting for the stopped server";
     ASSERT_EQ(kill(server, SIGCONT), 0);
