@@ -145,8 +145,17 @@ bool ofXml::parse(const std::string& text, const std::string& readError) {
 }
 
 bool ofXml::save(const std::string& path) const {
+    const std::string file = ofToDataPath(path);
+    const std::string text = toString();
+    // The writer indents, so a compact hand-made file can come out larger than it went in. A file the
+    // next load would refuse is not written: the old one stays, and so do the values in memory.
+    if (text.size() > kMaxFileBytes) {
+        ofLogError(kModule) << "save(): \"" << file << "\" would be " << text.size() << " bytes, more than the "
+                            << kMaxFileBytes << " bytes a settings file may hold: not saved; the file stays as it is";
+        return false;
+    }
     std::string error;
-    if (!ofSaveFile(ofToDataPath(path), toString(), kModule, error)) {
+    if (!ofSaveFile(file, text, kModule, error)) {
         ofLogError(kModule) << "save(): " << error;
         return false;
     }

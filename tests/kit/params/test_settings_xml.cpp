@@ -207,6 +207,41 @@ TEST(SettingsXml, WritesBackWhatItReadAndStaysStable) {
     }
 }
 
+// What a save writes must load again: the writer indents, so a compact document can grow past the size a
+// load takes. Such a document is not written, and the file that is there keeps its bytes.
+TEST(SettingsXml, ASaveThatALoadWouldRefuseIsNotWritten) {
+    const std::string before = "<a>old</a>\r\n";
+    const struct {
+        std::size_t textBytes;
+        bool saved;
+    } cases[] = {
+        {ofXml::kMaxFileBytes - 20, true},  // "<a>" + text + "</a>\r\n" is 9 bytes more: within the limit
+        {ofXml::kMaxFileBytes - 9, true},   // exactly at the limit
+        {ofXml::kMaxFileBytes - 8, false},  // one byte over
+    };
+    for (const auto& c : cases) {
+        TempFolder temp;
+        const std::string path = temp.path("settings.xml");
+        writeBytes(path, before);
+        ofXml xml;
+        ASSERT_TRUE(xml.loadFromBuffer("<a>" + std::string(c.textBytes, 'x') + "</a>"));
+        const std::size_t size = xml.toString().size();
+        LogCapture log;
+        EXPECT_EQ(xml.save(path), c.saved) << size;
+        if (c.saved) {
+            EXPECT_EQ(log.stderrText(), "") << size;
+            ofXml again;
+            EXPECT_TRUE(again.load(path)) << size;
+            EXPECT_TRUE(readBytes(path) == xml.toString()) << size;
+        } else {
+            EXPECT_EQ(log.stderrText(), "[error  ] ofXml: save(): \"" + path + "\" would be " + std::to_string(size) +
+                                            " bytes, more than the 65536 bytes a settings file may hold: not "
+                                            "saved; the file stays as it is\n");
+            EXPECT_EQ(readBytes(path), before);  // short, so a failure shows it whole
+        }
+    }
+}
+
 TEST(SettingsXml, ValuesTheProgramSetsAreWrittenWellFormed) {
     ofXml xml;
     ASSERT_TRUE(xml.addChild("root"));
