@@ -59,6 +59,15 @@ std::string defaultSourceName(ofServerConnection& connection, Clock::time_point 
     return name;
 }
 
+// Waits until `deadline` on the connection kept from the last question, or opens one when none is kept.
+void settleKept(std::unique_ptr<ofServerConnection>& kept, Clock::time_point deadline) {
+    if (kept) {
+        kept->settle(deadline);
+    } else {
+        kept = std::make_unique<ofServerConnection>(deadline);
+    }
+}
+
 // What a new connection to the server's socket meets, asked without the client library, which reports
 // every failure to connect alike. Gone only when the socket is missing or refuses connections; a full
 // listen queue (a stopped server) or a connection taken into the queue is a server that may yet answer.
@@ -104,11 +113,7 @@ ofPulseServerProbe::~ofPulseServerProbe() = default;
 
 ofPulseServerProbe::Answer ofPulseServerProbe::ask(std::chrono::milliseconds timeLimit) {
     const Clock::time_point deadline = Clock::now() + timeLimit;
-    if (pending) {
-        pending->settle(deadline);
-    } else {
-        pending = std::make_unique<ofServerConnection>(deadline);
-    }
+    settleKept(pending, deadline);
     if (pending->unanswered()) return Answer::notAnswering;  // kept: the next question waits on it
     if (!pending->ready()) {
         pending.reset();
@@ -124,12 +129,7 @@ ofPulseServerWait::ofPulseServerWait() = default;
 ofPulseServerWait::~ofPulseServerWait() = default;
 
 bool ofPulseServerWait::over(std::chrono::milliseconds timeLimit) {
-    const Clock::time_point deadline = Clock::now() + timeLimit;
-    if (pending) {
-        pending->settle(deadline);
-    } else {
-        pending = std::make_unique<ofServerConnection>(deadline);
-    }
+    settleKept(pending, Clock::now() + timeLimit);
     if (pending->unanswered()) return false;
     pending.reset();
     return true;
