@@ -52,6 +52,13 @@ bool ofServerConnection::awaitReply(Clock::time_point deadline, pa_operation* op
     return answered;
 }
 
+bool ofServerConnection::awaitStream(Clock::time_point deadline, pa_stream* stream) {
+    return run(deadline, [stream] {
+        const pa_stream_state_t state = pa_stream_get_state(stream);
+        return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
+    });
+}
+
 std::string ofServerConnection::sourceDescription(Clock::time_point deadline, const char* name) {
     struct Lookup {
         std::string description;

@@ -11,6 +11,7 @@
 struct pa_context;
 struct pa_mainloop;
 struct pa_operation;
+struct pa_stream;
 
 class ofServerConnection {
 public:
@@ -37,6 +38,8 @@ public:
     // Waits for an operation's reply (`done` set by its callback); cancels it when the deadline passes
     // first. True when it was answered.
     bool awaitReply(Clock::time_point deadline, pa_operation* operation, const bool& done);
+    // Runs the loop until the stream is ready or has failed; false when the deadline passes first.
+    bool awaitStream(Clock::time_point deadline, pa_stream* stream);
 
     // The description of the source of that name (its name when it has none); empty when the server does
     // not answer by the deadline.

@@ -42,11 +42,7 @@ std::string ofPulseCapture::open(int channelCount, int sampleRate, int framesPer
     if (pa_stream_connect_record(stream, nullptr, &attributes, PA_STREAM_ADJUST_LATENCY) < 0) {
         return lastError(context);
     }
-    const bool settled = connection->run(deadline, [this] {
-        const pa_stream_state_t state = pa_stream_get_state(stream);
-        return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
-    });
-    if (!settled) return "the sound server does not answer";
+    if (!connection->awaitStream(deadline, stream)) return "the sound server does not answer";
     if (pa_stream_get_state(stream) != PA_STREAM_READY) return lastError(context);
 
     const char* name = pa_stream_get_device_name(stream);

@@ -46,11 +46,7 @@ std::string defaultSourceName(ofServerConnection& connection, Clock::time_point 
     if (stream == nullptr) return "";
     std::string name;
     if (pa_stream_connect_record(stream, nullptr, nullptr, PA_STREAM_START_CORKED) >= 0) {
-        const bool settled = connection.run(deadline, [stream] {
-            const pa_stream_state_t state = pa_stream_get_state(stream);
-            return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
-        });
-        if (settled && pa_stream_get_state(stream) == PA_STREAM_READY) {
+        if (connection.awaitStream(deadline, stream) && pa_stream_get_state(stream) == PA_STREAM_READY) {
             if (const char* device = pa_stream_get_device_name(stream)) name = device;
         }
         pa_stream_disconnect(stream);
