@@ -69,6 +69,16 @@ int connectionsWaiting() {
     return -1;
 }
 
+// The most connections seen waiting in that queue, looking every 100 ms for `span`.
+int mostConnectionsWaiting(std::chrono::seconds span) {
+    int most = 0;
+    for (const auto end = Clock::now() + span; Clock::now() < end;) {
+        most = std::max(most, connectionsWaiting());
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return most;
+}
+
 TEST(AudioServerFreeze, CloseReturnsWithinTheTimeLimitAndTheWokenAudioThreadTouchesNothingFreed) {
     const pid_t server = serverPid();
     ASSERT_GT(server, 0) << "run under scripts/with-pulse.sh";
@@ -131,12 +141,7 @@ TEST(AudioServerFreeze, AtStartListingAndSetUpReturnWithinTheTimeLimitAndCapture
     EXPECT_EQ(log.stdoutText(), warning);
 
     // Asked again and again while it stays stopped, through one connection at a time.
-    int mostWaiting = 0;
-    const auto resumeAt = Clock::now() + std::chrono::seconds(5);
-    while (Clock::now() < resumeAt) {
-        mostWaiting = std::max(mostWaiting, connectionsWaiting());
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    const int mostWaiting = mostConnectionsWaiting(std::chrono::seconds(5));
     EXPECT_LE(mostWaiting, 1) << "connections left waiting for the stopped server";
     EXPECT_TRUE(processStopped(server)) << "something else let the server go on";
     EXPECT_FALSE(stream.isRunning());
@@ -169,12 +174,7 @@ TEST(AudioServerFreeze, AServerStoppedForSixSecondsStallsTheInputWithoutLosingIt
     ASSERT_TRUE(capturesSteadily(stream, input));
 
     ASSERT_TRUE(stopServer(server)) << "the server did not stop";
-    int mostWaiting = 0;
-    const auto resumeAt = Clock::now() + std::chrono::seconds(6);
-    while (Clock::now() < resumeAt) {
-        mostWaiting = std::max(mostWaiting, connectionsWaiting());
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    const int mostWaiting = mostConnectionsWaiting(std::chrono::seconds(6));
     EXPECT_TRUE(processStopped(server)) << "something else let the server go on";
     EXPECT_FALSE(stream.isRunning());
     EXPECT_LE(mostWaiting, 1) << "connections left waiting for the stopped server";
