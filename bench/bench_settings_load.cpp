@@ -62,12 +62,9 @@ std::string inGroup(const std::string& body) { return defaultWith(body); }
 
 struct Case {
     std::string name;
-    // Writes the file; returns false when the file is only made (sparse) and a plain read makes no sense.
-    std::function<void(const std::string& path)> make;
-    bool plainRead = true;
+    std::function<void(const std::string& path)> make;  // writes the file
+    bool plainRead = true;  // false for a file only made (sparse), where a plain read makes no sense
 };
-
-void writeText(const std::string& path, const std::string& text) { writeBytes(path, text); }
 
 void sparse(const std::string& path, off_t bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -79,7 +76,7 @@ std::vector<Case> cases() {
     const std::size_t n = kLimit;
     std::vector<Case> all;
     auto text = [&all](std::string name, std::function<std::string()> make) {
-        all.push_back({std::move(name), [make](const std::string& path) { writeText(path, make()); }, true});
+        all.push_back({std::move(name), [make](const std::string& path) { writeBytes(path, make()); }, true});
     };
     text("the program's own file (reference)", [] { return kDefaultFile; });
     text("attributes, as many as allowed, on every element", [n] {

@@ -4,14 +4,18 @@
 #include "ofSceneLayerKey.h"
 
 #include <cstring>
+#include <iterator>
+#include <type_traits>
 
 namespace ofSceneLayerKey {
 namespace {
 
 // Switches that change a draw's pixels in ways kept in GLState.
-constexpr GLenum kKeyedSwitches[12] = {GL_DEPTH_TEST,  GL_BLEND,       GL_CULL_FACE,   GL_LINE_SMOOTH,
-                                       GL_POLYGON_SMOOTH, GL_POINT_SMOOTH, GL_MULTISAMPLE, GL_DITHER,
-                                       GL_NORMALIZE,   GL_RESCALE_NORMAL, GL_COLOR_MATERIAL, GL_DEPTH_CLAMP};
+constexpr GLenum kKeyedSwitches[] = {GL_DEPTH_TEST,  GL_BLEND,       GL_CULL_FACE,   GL_LINE_SMOOTH,
+                                     GL_POLYGON_SMOOTH, GL_POINT_SMOOTH, GL_MULTISAMPLE, GL_DITHER,
+                                     GL_NORMALIZE,   GL_RESCALE_NORMAL, GL_COLOR_MATERIAL, GL_DEPTH_CLAMP};
+static_assert(std::size(kKeyedSwitches) == std::extent_v<decltype(GLState::enabled)> && kKeyedSwitches[1] == GL_BLEND,
+              "GLState::enabled holds these switches in this order; blends() reads GL_BLEND at [1]");
 // Switches whose effect the layer doesn't follow (lights, textures, clipping, masks...): while any is on,
 // drawing goes the old way.
 constexpr GLenum kUnmodelledSwitches[] = {
@@ -55,7 +59,7 @@ bool readGLState(GLState& s, bool withMatrices, GLfloat depthClear, GLint stenci
     }
     glGetIntegerv(GL_VIEWPORT, s.viewport);
     glGetFloatv(GL_DEPTH_RANGE, s.depthRange);
-    for (int i = 0; i < 12; ++i) s.enabled[i] = glIsEnabled(kKeyedSwitches[i]);
+    for (std::size_t i = 0; i < std::size(kKeyedSwitches); ++i) s.enabled[i] = glIsEnabled(kKeyedSwitches[i]);
     glGetIntegerv(GL_DEPTH_FUNC, &s.depthFunc);
     glGetIntegerv(GL_CLIP_DEPTH_MODE, &s.clipDepthMode);
     glGetBooleanv(GL_DEPTH_WRITEMASK, &s.depthMask);
