@@ -258,17 +258,19 @@ int main(int argc, char** argv) {
     const std::string path = temp.path("settings.xml");
     std::printf("settings file limit: %zu bytes; %d runs each, median time, largest peak memory of the process\n",
                 kLimit, repetitions);
-    std::printf("%-50s %10s | %8s %7s | %8s %7s %-7s | %8s %7s\n", "case", "bytes", "read ms", "peak MB",
-                "load ms", "peak MB", "loaded", "save ms", "peak MB");
+    std::printf("%-50s %10s | %8s %7s | %8s %7s %-7s | %8s %7s %-7s\n", "case", "bytes", "read ms", "peak MB",
+                "load ms", "peak MB", "loaded", "save ms", "peak MB", "saved");
     for (const Case& c : cases()) {
         c.make(path);
         const auto bytes = std::uintmax_t(fs::file_size(path));
         const Row read = c.plainRead ? measure(repetitions, c, path, plainRead) : Row{0, 0, true, true};
         const Row loaded = measure(repetitions, c, path, load);
         const Row saved = measure(repetitions, c, path, save);
-        std::printf("%-50s %10ju | %8.2f %7.1f | %8.2f %7.1f %-7s | %8.2f %7.1f%s\n", c.name.c_str(), bytes,
+        // A save may be refused too: a compact file that the writer's indentation would take past the limit.
+        std::printf("%-50s %10ju | %8.2f %7.1f | %8.2f %7.1f %-7s | %8.2f %7.1f %-7s%s\n", c.name.c_str(), bytes,
                     read.medianMs, read.peakMiB, loaded.medianMs, loaded.peakMiB, loaded.done ? "yes" : "refused",
-                    saved.medianMs, saved.peakMiB, read.ok && loaded.ok && saved.ok && saved.done ? "" : "  (a run failed)");
+                    saved.medianMs, saved.peakMiB, saved.done ? "yes" : "refused",
+                    read.ok && loaded.ok && saved.ok ? "" : "  (a run failed)");
         std::fflush(stdout);
     }
     fs::remove(path);
